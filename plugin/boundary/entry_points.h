@@ -1,0 +1,22 @@
+// The entry points that every catalogue record carries, and the creation lock.
+#pragma once
+
+#include <mutex>
+
+#include "boundary/records.h"
+
+// Serialises every Create (from construction to return) and every Reset in the process.
+extern std::mutex g_createMutex;
+
+void EmptyHook(void*);
+CAMFDecoder* Create(const StreamDescription* desc, const CodecConfigSet* config, void* unused3, void* unused4,
+                    uint32_t* errorOut);
+int32_t PutData(CAMFDecoder* handle, MediaPacket* packet);
+DecodedFrame* GetFrame(CAMFDecoder* handle);
+void Reset(CAMFDecoder* handle);
+void Destroy(CAMFDecoder* handle);
+int64_t RequiredMemoryMB(CAMFDecoder* handle);
+int32_t LastError(CAMFDecoder* handle, uint32_t* code);
+
+// The catalogue: six descriptors and the all-zero record that ends it.
+DecoderDescriptor* GetDecoderCatalogue();

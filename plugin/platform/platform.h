@@ -1,0 +1,20 @@
+// The one place where the two builds differ. Everything else in the plug-in, the
+// stand-ins and the tools is written against the Win32 and Direct3D names that this
+// header brings in: the system's own headers on Windows, winapi/ on Linux.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#include <process.h>
+#include <objbase.h>
+#define QDX_EXPORT extern "C" __declspec(dllexport)
+// Wide literals: UTF-16 on both builds (wchar_t here, char16_t on Linux).
+#define W(text) L##text
+#else
+#include <windows.h>
+#include <process.h>
+#define QDX_EXPORT extern "C" __attribute__((visibility("default")))
+#define W(text) u##text
+#endif
+
+static_assert(sizeof(WCHAR) == 2, "WCHAR is a UTF-16 code unit on both builds");

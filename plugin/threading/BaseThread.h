@@ -1,0 +1,44 @@
+// One worker thread with the two manual-reset events that start and end it.
+// The derived class supplies the thread body, svc().
+//
+// Threading contract: Start, Stop, Join and the destructor run on the owner's
+// threads (never two of them at once); svc runs on the worker. The worker polls
+// m_hStopEvent; m_hExitedEvent and the thread handle tell the owner that it ended.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+class BaseThread {
+ public:
+  enum State : uint32_t { Idle = 0, Running = 1, Finished = 3 };
+
+  BaseThread();
+  virtual ~BaseThread();
+  BaseThread(const BaseThread&) = delete;
+  BaseThread& operator=(const BaseThread&) = delete;
+
+  // 1 when a new thread was started; 0 while one runs or when creation failed.
+  int Start();
+  // Asks a running thread to stop; does not wait. 1 when a running thread was signalled.
+  int Stop();
+  // Waits for a running thread to end; 0 on success or when none was running.
+  DWORD Join();
+
+  State GetState() const { return m_nState.load(); }
+
+ protected:
+  // The thread body. The base version returns as soon as the stop event is set.
+  virtual void svc();
+
+  HANDLE m_hThread = nullptr;
+  uint32_t m_bJoined = 1;
+  HANDLE m_hStopEvent = nullptr;
+  HANDLE m_hExitedEvent = nullptr;
+  std::atomic<State> m_nState{Idle};
+
+ private:
+  static unsigned __stdcall ThreadProc(void* param);
+};

@@ -1,0 +1,19 @@
+// Scoped hold of a Win32 critical section: entered on construction, left on
+// destruction (also during exception unwinding), exactly once.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+class CSingleLock {
+ public:
+  explicit CSingleLock(CRITICAL_SECTION* section);
+  virtual ~CSingleLock();
+  CSingleLock(const CSingleLock&) = delete;
+  CSingleLock& operator=(const CSingleLock&) = delete;
+
+ private:
+  CRITICAL_SECTION* m_pCS;
+  uint32_t m_bLocked;
+};
