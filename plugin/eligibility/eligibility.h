@@ -2,6 +2,8 @@
 // Each check returns 1 to admit and 0 to refuse, and logs every refusal.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/platform.h"
 
 struct IDirect3DDevice9;
@@ -13,3 +15,9 @@ int checkAMDD3D9(IDirect3DDevice9* device);
 int checkAMDCard();
 // Refuses drivers on the exclusion list; either device may be null.
 int checkAMDDriver(ID3D11Device* d3d11Device, IDirect3DDevice9* d3d9Device);
+
+// The adapter and driver admission that decoder initialisation runs, by the first
+// case that applies: a Direct3D 9 device (adapter check, then driver list), else a
+// Direct3D 11 device (the same), else the display scan. A refused adapter stores
+// 0x11000042 through lastError and logs why; a refused driver stores nothing.
+int checkAdapterEligibility(IDirect3DDevice9* d3d9Device, ID3D11Device* d3d11Device, uint32_t* lastError);
