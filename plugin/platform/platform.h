@@ -16,5 +16,8 @@
 #define QDX_EXPORT extern "C" __attribute__((visibility("default")))
 #define W(text) u##text
 #endif
+// Direct3D 9 and 11: the system's headers on Windows, the software devices of winapi/ on Linux.
+#include <d3d9.h>
+#include <d3d11.h>
 
 static_assert(sizeof(WCHAR) == 2, "WCHAR is a UTF-16 code unit on both builds");
