@@ -2,7 +2,8 @@
 // side: each decoded picture takes the smallest waiting time, and the frame of that
 // time receives the side data recorded under it.
 //
-// Threading: no lock of its own; the decoder holds m_csOutput around every call.
+// Threading: no lock of its own. The decoder holds its m_csOutput around every call,
+// from the host's threads (PutData, GetFrame) and from the worker alike.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +19,23 @@ class CInputTimeline {
   CInputTimeline(const CInputTimeline&) = delete;
   CInputTimeline& operator=(const CInputTimeline&) = delete;
 
-  // Files the time in ascending order (behind equal times) and a copy of the side
-  // data under it; a packet without side data carries the last side data forward.
+  // Files the time in ascending order (behind equal times). A non-null sideData
+  // (count 0 included) replaces the last side data with a copy of it; once there is
+  // last side data, a copy of it is filed under the time, unless the time already
+  // has an entry, which is kept. When a copy cannot be made, the last side data
+  // becomes null, or the time is filed with a null list. sideData stays the caller's.
   void RecordInputPacket(int64_t pts, const SideDataList* sideData);
-  // The time for the next picture: the smallest waiting one, or the last one again.
+  // The time for the next picture: the smallest waiting one, taken off the list, or,
+  // when none waits, the last one given again (0 before any).
   int64_t TakeOutputPts();
-  // The side data for a delivered frame of this time (owned by the caller), or null.
+  // The side data for a delivered frame of this time, owned by the caller from now
+  // on: the list filed under exactly this time (the entry is erased, and its list may
+  // be null), else a copy of the last side data, else null.
   SideDataList* TakeSideDataFor(int64_t pts);
 
+  // What Reset does: forgets the waiting times, keeps the side data.
   void ClearPts() { m_ptsList.clear(); }
+  // What Close does: frees every filed list and empties the map.
   void FreeSideDataMap();
 
   const std::list<int64_t>& ptsList() const { return m_ptsList; }
