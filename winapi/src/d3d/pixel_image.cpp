@@ -1,0 +1,73 @@
+#include "pixel_image.h"
+
+#include <cstring>
+
+namespace winapi_d3d {
+namespace {
+
+// Row pitch alignment of the GPU memory that the software devices stand in for.
+constexpr UINT kPitchAlignment = 256;
+
+bool IsEven(UINT value) { return value % 2 == 0; }
+
+}  // namespace
+
+std::optional<PixelRect> PixelRect::At(UINT x, UINT y, UINT width, UINT height) {
+  const uint64_t right = uint64_t{x} + width;
+  const uint64_t bottom = uint64_t{y} + height;
+  if (right > UINT32_MAX || bottom > UINT32_MAX) return std::nullopt;
+  return PixelRect{x, y, static_cast<UINT>(right), static_cast<UINT>(bottom)};
+}
+
+PixelImage::PixelImage(PixelLayout layout, UINT width, UINT height)
+    : layout_(layout),
+      width_(width),
+      height_(height),
+      pitch_(static_cast<UINT>((RowBytes(width) + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment)),
+      bytes_(size_t{pitch_} * (height + (layout.chroma420 ? height / 2 : 0))) {}
+
+uint8_t* PixelImage::PixelAddress(UINT x, UINT y) { return RowAddress(x, y, false); }
+
+const uint8_t* PixelImage::RowAddress(UINT x, UINT row, bool chroma) const {
+  const size_t firstRow = chroma ? height_ : 0;
+  return bytes_.data() + (firstRow + row) * pitch_ + RowBytes(x);
+}
+
+uint8_t* PixelImage::RowAddress(UINT x, UINT row, bool chroma) {
+  return const_cast<uint8_t*>(static_cast<const PixelImage*>(this)->RowAddress(x, row, chroma));
+}
+
+bool PixelImage::HoldsRegion(const PixelRect& rect) const {
+  if (rect.left >= rect.right || rect.top >= rect.bottom) return false;
+  if (rect.right > width_ || rect.bottom > height_) return false;
+  if (!layout_.chroma420) return true;
+  return IsEven(rect.left) && IsEven(rect.top) && IsEven(rect.right) && IsEven(rect.bottom);
+}
+
+void PixelImage::CopyRegion(const PixelImage& source, const PixelRect& from, UINT x, UINT y) {
+  const size_t rowBytes = RowBytes(from.Width());
+  // Within one image the regions may overlap: walk the rows away from the overlap, and let
+  // memmove deal with overlap inside a row.
+  const bool bottomUp = &source == this && y > from.top;
+  auto copyPlane = [&](UINT rows, UINT sourceRow, UINT destinationRow, bool chroma) {
+    for (UINT i = 0; i < rows; ++i) {
+      const UINT r = bottomUp ? rows - 1 - i : i;
+      std::memmove(RowAddress(x, destinationRow + r, chroma), source.RowAddress(from.left, sourceRow + r, chroma),
+                   rowBytes);
+    }
+  };
+  copyPlane(from.Height(), from.top, y, false);
+  if (layout_.chroma420) copyPlane(from.Height() / 2, from.top / 2, y / 2, true);
+}
+
+void PixelImage::Upload(const PixelRect& to, const uint8_t* source, size_t rowPitch) {
+  const size_t rowBytes = RowBytes(to.Width());
+  const UINT lumaRows = to.Height();
+  for (UINT i = 0; i < lumaRows; ++i) std::memcpy(RowAddress(to.left, to.top + i, false), source + i * rowPitch, rowBytes);
+  if (!layout_.chroma420) return;
+  const uint8_t* chromaSource = source + size_t{lumaRows} * rowPitch;
+  for (UINT i = 0; i < lumaRows / 2; ++i)
+    std::memcpy(RowAddress(to.left, to.top / 2 + i, true), chromaSource + i * rowPitch, rowBytes);
+}
+
+}  // namespace winapi_d3d

@@ -1,0 +1,74 @@
+// The pixels of one surface or texture in CPU memory, and the copies between them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "winapi/types.h"
+
+namespace winapi_d3d {
+
+// How the pixels of a format sit in memory.
+struct PixelLayout {
+  unsigned bytesPerPixel;  // of the first (or only) plane
+  // 4:2:0 planar (NV12, P010): after the luma rows come Height/2 rows of interleaved U and V
+  // samples, so a chroma row covers the same bytes per pixel column pair as a luma row, at
+  // the same pitch. Coordinates and sizes must then be even.
+  bool chroma420;
+};
+
+// A rectangle in (luma) pixels: columns [left, right), rows [top, bottom).
+struct PixelRect {
+  UINT left;
+  UINT top;
+  UINT right;
+  UINT bottom;
+
+  UINT Width() const { return right - left; }
+  UINT Height() const { return bottom - top; }
+  // The rectangle of that size at (x, y); empty when it does not fit in 32 bits.
+  static std::optional<PixelRect> At(UINT x, UINT y, UINT width, UINT height);
+};
+
+class PixelImage {
+ public:
+  // Zero-filled. Throws std::bad_alloc when the memory cannot be had.
+  PixelImage(PixelLayout layout, UINT width, UINT height);
+
+  const PixelLayout& layout() const { return layout_; }
+  UINT width() const { return width_; }
+  UINT height() const { return height_; }
+  // Bytes from one row to the next, in both planes.
+  UINT pitch() const { return pitch_; }
+  // Bytes of the whole image, chroma included.
+  size_t size() const { return bytes_.size(); }
+  // The first byte of luma pixel (x, y).
+  uint8_t* PixelAddress(UINT x, UINT y);
+
+  // True when `rect` is non-empty, lies inside the image and is aligned as the layout needs.
+  bool HoldsRegion(const PixelRect& rect) const;
+  // Copies the region `from` of `source` to (x, y) of this image, luma and chroma. Both
+  // images have the same layout and both regions are ones that they hold; `source` may be
+  // this image, overlapping or not.
+  void CopyRegion(const PixelImage& source, const PixelRect& from, UINT x, UINT y);
+  // Writes the region `to` from caller memory that holds its pixels row by row at `rowPitch`
+  // bytes (at least a row's bytes), chroma rows after the luma rows.
+  void Upload(const PixelRect& to, const uint8_t* source, size_t rowPitch);
+  // The bytes one row of `width` pixels takes.
+  size_t RowBytes(UINT width) const { return size_t{width} * layout_.bytesPerPixel; }
+
+ private:
+  // The first byte of column x in row `row` of the luma plane, or of the chroma plane.
+  uint8_t* RowAddress(UINT x, UINT row, bool chroma);
+  const uint8_t* RowAddress(UINT x, UINT row, bool chroma) const;
+
+  PixelLayout layout_;
+  UINT width_;
+  UINT height_;
+  UINT pitch_;
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace winapi_d3d
