@@ -6,12 +6,20 @@
 // Threading contract:
 // - Init and Reset run under the process-wide g_createMutex, Init only while the
 //   worker is not running.
-// - PutData and GetFrame run on host threads, alongside the worker (svc).
+// - PutData runs on one host thread at a time, GetFrame on one host thread at a time;
+//   the two may run at once, alongside the worker (svc). Reset may run while GetFrame
+//   runs; a host that seeks calls Reset between its PutData calls (the end-of-stream
+//   PutData and Reset both stop and restart the worker, so they never overlap).
+// - Close and the destructor run while no other entry point runs on the instance.
 // - Locks, never two of one instance held at once: m_decoderMutex (recursive) around
 //   every call on the component, the parser and the data stream; m_csOutput around
-//   the surface pool, the ready queue, the lent surface and the input timeline;
-//   m_stateMutex around the two handshake flags and their events.
-// - The Direct3D copies run with none of these locks held.
+//   the surface pool, the ready queue, the lent surface, the input timeline and
+//   m_bWorkerExited; m_stateMutex around the two handshake flags and their events.
+// - The Direct3D copies run with none of these locks held; d3d_copy.h says how they
+//   stay safe against the host's own use of its device.
+// - A picture that the worker took from the component before a Reset's flush is never
+//   queued after it: m_resetGeneration (changed under m_decoderMutex, right after the
+//   flush) tells the worker that its copy is stale, and the copy goes back to the pool.
 #pragma once
 
 #include <atomic>
@@ -28,19 +36,20 @@
 #include "stream/CInputTimeline.h"
 #include "threading/BaseThread.h"
 
-struct IDirect3DDevice9;
-struct ID3D11Device;
-
 class CAMFDecoder : public BaseThread {
  public:
   CAMFDecoder();
   ~CAMFDecoder() override;
 
+  // 1 when the instance is ready and its worker runs; 0 when refused or failed.
   int Init(const StreamDescription* desc, const CodecConfigSet* config);
+  // 0, or -1 when the instance is not ready, closing, or has no data stream or component.
   int32_t PutData(MediaPacket* packet);
+  // The oldest decoded frame, valid until the next GetFrame, Reset or Destroy; or null.
   DecodedFrame* GetFrame();
   void Reset();
   void Close();
+  // Estimated video memory need in MB, or -1 when there is none.
   int32_t GetRequiredMemoryMB();
 
   uint32_t LastErrorCode() const { return m_lastError.load(); }
@@ -49,9 +58,55 @@ class CAMFDecoder : public BaseThread {
   void svc() override;
 
  private:
-  int FetchOutput();
-  bool BuildAvcDecoderConfig(const CodecConfigSet* configSet);
+  // Longest single wait of PutData for the worker, and of the worker for PutData.
+  static constexpr DWORD kHandshakeWaitMs = 30;
+
+  // Initialisation steps (init.cpp).
+  // Copies the host's set and derives m_pExtraData from it (the first initialisation only).
+  void CopyConfigSetAndExtraData(const CodecConfigSet& config);
+  bool CreateContext();
+  bool CreateComponent(bool is10bit);
+  void CreateDataStream(const CodecConfigSet* config);
+  bool SetComponentProperties();
+  bool CheckAcceleration();
+
+  // Input submission (put_data.cpp).
+  bool QueueH264Packet(MediaPacket* packet);
+  bool QueueEndOfStreamMarker();
+  // Submits what the parser, or else copyPacket, yields; at the end of the stream, drains.
+  int32_t RunSubmissionPasses(const MediaPacket* copyPacket, bool endOfStream);
+  // SubmitInput under m_decoderMutex; false (logged) when there is no component.
+  bool SubmitBlock(amf::AMFData* block, amf::AMF_RESULT* result);
+  int32_t DrainAndCollect();
   amf::AMF_RESULT CopyPacketToBuffer(const MediaPacket* packet, qdx::AMFPtr<amf::AMFData>& block);
+
+  // Output worker (output_worker.cpp).
+  enum class FetchStep { kStop, kNothing, kOutput };
+  // One query of the component and the handling of what it gave.
+  FetchStep FetchOneOutput();
+  // 1 to be called again, 0 to stop.
+  int FetchOutput() { return FetchOneOutput() != FetchStep::kStop; }
+  // A pooled destination of this format and size, or a new one; empty when none could be made.
+  qdx::AMFPtr<amf::AMFSurface> AcquireDestination(amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
+                                                  amf::amf_int32 height);
+  // Stamps and queues a copy, or gives it back to the pool when a Reset came since its query.
+  void QueueCopy(qdx::AMFPtr<amf::AMFSurface> copy, uint64_t generation);
+
+  // Moves the ready copies, then the lent surface, to the back of the pool. m_csOutput held.
+  void ReturnOutputsToPool();
+  // Flushes, terminates and releases the component, logging failures with the two
+  // formats. m_decoderMutex held.
+  void TerminateComponent(const WCHAR* flushFailedFormat, const WCHAR* terminateFailedFormat);
+
+  // The handshake between PutData and the worker (handshake.cpp): a flag remembers a
+  // signal given before anyone waited. AwaitSignal waits at most kHandshakeWaitMs unless
+  // the flag is already set, and returns with m_stateMutex held.
+  void RaiseSignal(HANDLE event, uint32_t& flag);
+  std::unique_lock<std::mutex> AwaitSignal(HANDLE event, const uint32_t& flag);
+  // PutData's wait for the worker to take output; false when Close began meanwhile.
+  bool WaitForRoom();
+  // The worker's wait for PutData's next submission.
+  void WaitForInput();
 
   qdx::AMFPtr<amf::AMFContext> m_pContext;
   qdx::AMFPtr<amf::AMFComponent> m_pDecoder;
@@ -86,4 +141,5 @@ class CAMFDecoder : public BaseThread {
   std::atomic<uint32_t> m_bReady{0};
   uint32_t m_bWorkerExited = 0;
   std::atomic<uint32_t> m_lastError{0};
+  std::atomic<uint64_t> m_resetGeneration{0};
 };

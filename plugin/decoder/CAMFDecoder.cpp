@@ -1,0 +1,116 @@
+// Construction, Close and destruction of a decoder instance.
+#include "decoder/CAMFDecoder.h"
+
+#include "boundary/side_data.h"
+#include "platform/amf_factory.h"
+#include "platform/host_services.h"
+#include "threading/CSingleLock.h"
+
+CAMFDecoder::CAMFDecoder() {
+  InitializeCriticalSection(&m_csOutput);
+  m_hOutputEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  m_hInputEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+
+  HostLog(W("CAMFDecoder::Init g_AMFFactory.Init"));
+  const amf::AMF_RESULT res = g_AMFFactory.Init();
+  m_bFactoryReady = 1;
+  if (res != amf::AMF_OK) {
+    m_lastError = 0x1100003E;
+    m_bFactoryReady = 0;
+    HostLog(W("CAMFDecoder::Init g_AMFFactory.Init err:0x%08x"), res);
+  }
+}
+
+void CAMFDecoder::ReturnOutputsToPool() {
+  m_freeSurfaces.splice(m_freeSurfaces.end(), m_readySurfaces);
+  // The pts list is emptied with the surfaces so that the two queues keep one length.
+  m_readyPts.clear();
+  if (m_pLentSurface) m_freeSurfaces.push_back(std::move(m_pLentSurface));
+}
+
+void CAMFDecoder::TerminateComponent(const WCHAR* flushFailedFormat, const WCHAR* terminateFailedFormat) {
+  amf::AMF_RESULT res = m_pDecoder->Flush();
+  if (res != amf::AMF_OK) HostLog(flushFailedFormat, res);
+  res = m_pDecoder->Terminate();
+  if (res != amf::AMF_OK) HostLog(terminateFailedFormat, res);
+  m_pDecoder.Reset();
+}
+
+void CAMFDecoder::Close() {
+  HostLog(W("CAMFDecoder::Close Entered"));
+  m_bClosing = true;
+  m_bReady = 0;
+  Stop();
+  Join();
+  HostLog(W("CAMFDecoder::Close Preparing to destroy Decoder"));
+
+  {
+    std::unique_lock<std::recursive_mutex> decoderLock(m_decoderMutex);
+    if (m_pDecoder) {
+      amf::AMF_RESULT res = m_pDecoder->Drain();
+      if (res != amf::AMF_OK) HostLog(W("CAMFDecoder::Close m_pDecoder->Drain failed err:0x%08x."), res);
+      decoderLock.unlock();
+      {
+        CSingleLock outputLock(&m_csOutput);
+        ReturnOutputsToPool();
+      }
+      decoderLock.lock();
+      TerminateComponent(W("CAMFDecoder::Close m_pDecoder->Flush failed err:0x%08x."),
+                         W("CAMFDecoder::Close m_pDecoder->Terminate failed err:0x%08x."));
+    }
+    m_datastream.Reset();
+    m_pParser.reset();
+  }
+
+  HostLog(W("CAMFDecoder::Close End destroy Context"));
+  HostLog(W("CAMFDecoder::Close Clear Temp"));
+  {
+    // GetFrame may still be looking up side data on another thread (a Reset that rebuilds).
+    CSingleLock outputLock(&m_csOutput);
+    m_pLentSurface.Reset();  // only still set when there was no component
+    m_timeline.FreeSideDataMap();
+    m_bWorkerExited = 0;
+  }
+  HostLog(W("CAMFDecoder::Close Leaved"));
+}
+
+CAMFDecoder::~CAMFDecoder() {
+  HostLog(W("CAMFDecoder::Destructor enter."));
+  // The worker uses nearly every member: it ends before any of them goes.
+  Stop();
+  Join();
+
+  if (m_pConfigSet) {
+    for (uint8_t* blob : m_pConfigSet->blob) delete[] blob;
+    delete m_pConfigSet;
+  }
+  delete m_pStreamDesc;
+  CloseHandle(m_hOutputEvent);
+  CloseHandle(m_hInputEvent);
+  delete[] m_pExtraData;
+  if (m_pFrame) {
+    FreeSideDataList(m_pFrame->sideData);
+    delete m_pFrame;
+  }
+  m_readySurfaces.clear();
+  m_freeSurfaces.clear();
+  m_pLentSurface.Reset();
+
+  {
+    std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
+    if (m_pDecoder) {
+      TerminateComponent(W("CAMFDecoder::~CAMFDecoder decoder flush err:0x%08x"),
+                         W("CAMFDecoder::~CAMFDecoder decoder terminate err:0x%08x"));
+    }
+  }
+  // The data stream and the parser hold buffers of the context: they go before it.
+  m_pParser.reset();
+  m_datastream.Reset();
+  if (m_pContext) {
+    const amf::AMF_RESULT res = m_pContext->Terminate();
+    if (res != amf::AMF_OK) HostLog(W("CAMFDecoder::~CAMFDecoder context terminate err:0x%08x"), res);
+    m_pContext.Reset();
+  }
+  HostLog(W("CAMFDecoder::Destructor exit."));
+  DeleteCriticalSection(&m_csOutput);
+}

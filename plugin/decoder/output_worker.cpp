@@ -1,0 +1,108 @@
+// The output worker: pulls decoded surfaces out of the component, copies each into a
+// destination surface of the instance's pool, stamps the copy with the smallest
+// waiting input time and queues it for GetFrame.
+#include "decoder/CAMFDecoder.h"
+#include "decoder/d3d_copy.h"
+#include "platform/host_services.h"
+#include "threading/CSingleLock.h"
+
+namespace {
+
+// Whether a pooled destination can take a picture of this format and size in full.
+bool Fits(amf::AMFSurface* destination, amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
+          amf::amf_int32 height) {
+  amf::AMFPlane* luma = destination->GetPlane(amf::AMF_PLANE_Y);
+  return luma && destination->GetFormat() == format && luma->GetWidth() == width && luma->GetHeight() == height;
+}
+
+}  // namespace
+
+void CAMFDecoder::svc() {
+  while (WaitForSingleObject(m_hStopEvent, 0) != WAIT_OBJECT_0) {
+    if (!FetchOutput()) break;
+  }
+  {
+    CSingleLock outputLock(&m_csOutput);
+    m_bWorkerExited = 1;
+  }
+  HostLog(W("CAMFDecoder: exit svc."));
+}
+
+CAMFDecoder::FetchStep CAMFDecoder::FetchOneOutput() {
+  if (!m_bReady) return FetchStep::kStop;
+
+  qdx::AMFPtr<amf::AMFData> output;
+  amf::AMF_RESULT res;
+  uint64_t generation;
+  {
+    std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
+    if (!m_pDecoder) {
+      HostLog(W("GetFrame error: m_pDecoder is nullptr"));
+      return FetchStep::kStop;
+    }
+    res = m_pDecoder->QueryOutput(output.ReleaseAndGetAddressOf());
+    // Read with the component's lock held: a Reset flushes and moves the generation on
+    // under the same lock, so this output belongs to the generation read here.
+    generation = m_resetGeneration.load();
+  }
+  if (res == amf::AMF_EOF) {
+    HostLog(W("GetFrame eof."));
+    return FetchStep::kStop;
+  }
+  if (!output) {
+    WaitForInput();
+    return FetchStep::kNothing;
+  }
+  RaiseSignal(m_hOutputEvent, m_bOutputProduced);
+
+  // The surface is used under the reference that the output object holds.
+  auto decoded = qdx::QueryAmfInterface<amf::AMFSurface>(output.Get());
+  amf::AMFPlane* luma = decoded ? decoded->GetPlane(amf::AMF_PLANE_Y) : nullptr;
+  if (!luma) {
+    HostLog(W("GetFrame error: output is not a picture, dropped."));
+    return FetchStep::kOutput;
+  }
+  qdx::AMFPtr<amf::AMFSurface> destination =
+      AcquireDestination(decoded->GetFormat(), luma->GetWidth(), luma->GetHeight());
+  if (!destination) {
+    HostLog(W("GetFrame: error because of acquiring free dst surface."));
+    return FetchStep::kStop;
+  }
+  CopyDecodedSurface(m_pContext.Get(), amf::AMF_MEMORY_TYPE(m_memoryType), decoded.Get(), destination.Get());
+  QueueCopy(std::move(destination), generation);
+  return FetchStep::kOutput;
+}
+
+qdx::AMFPtr<amf::AMFSurface> CAMFDecoder::AcquireDestination(amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
+                                                             amf::amf_int32 height) {
+  // Destinations of another size or format (the stream changed) would crop the picture
+  // or keep stale pixels around it: they leave the pool, outside the lock.
+  std::list<qdx::AMFPtr<amf::AMFSurface>> unfit;
+  {
+    CSingleLock outputLock(&m_csOutput);
+    while (!m_freeSurfaces.empty()) {
+      if (Fits(m_freeSurfaces.front().Get(), format, width, height)) {
+        qdx::AMFPtr<amf::AMFSurface> pooled = std::move(m_freeSurfaces.front());
+        m_freeSurfaces.pop_front();
+        return pooled;
+      }
+      unfit.splice(unfit.end(), m_freeSurfaces, m_freeSurfaces.begin());
+    }
+  }
+  qdx::AMFPtr<amf::AMFSurface> fresh;
+  m_pContext->AllocSurface(amf::AMF_MEMORY_TYPE(m_memoryType), format, width, height,
+                           fresh.ReleaseAndGetAddressOf());
+  return fresh;
+}
+
+void CAMFDecoder::QueueCopy(qdx::AMFPtr<amf::AMFSurface> copy, uint64_t generation) {
+  CSingleLock outputLock(&m_csOutput);
+  if (generation != m_resetGeneration.load()) {
+    // Taken from the component before a Reset: the host sought away from it.
+    m_freeSurfaces.push_back(std::move(copy));
+    return;
+  }
+  const int64_t pts = m_timeline.TakeOutputPts();
+  m_readySurfaces.push_back(std::move(copy));
+  m_readyPts.push_back(pts);
+}

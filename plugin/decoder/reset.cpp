@@ -1,0 +1,62 @@
+// Reset: flush the component and empty the output side, or rebuild the instance from
+// its own records when the flush fails.
+#include "decoder/CAMFDecoder.h"
+#include "platform/host_services.h"
+#include "threading/CSingleLock.h"
+
+void CAMFDecoder::Reset() {
+  HostLog(W("CAMFDecoder::Reset Begin"));
+  bool flushFailed = false;
+  {
+    std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
+    if (m_pDecoder) {
+      const amf::AMF_RESULT res = m_pDecoder->Flush();
+      if (res != amf::AMF_OK) {
+        flushFailed = true;
+        m_lastError = 0x11000041;
+        HostLog(W("amf Reset flush status = %d"), res);
+      }
+    }
+    // Outputs that the worker queried before this point are from before the reset.
+    ++m_resetGeneration;
+  }
+
+  if (flushFailed) {
+    Close();
+    {
+      CSingleLock outputLock(&m_csOutput);
+      m_timeline.ClearPts();
+      m_readyPts.clear();
+    }
+    HostLog(W("CAMFDecoder::Reset Init"));
+    if (!Init(m_pStreamDesc, m_pConfigSet)) {
+      m_lastError = 0x1100003E;
+      HostLog(W("CAMFDecoder::Reset Init failed."));
+    }
+    HostLog(W("CAMFDecoder::Reset End"));
+    return;
+  }
+
+  bool restartWorker;
+  {
+    CSingleLock outputLock(&m_csOutput);
+    ReturnOutputsToPool();
+    m_timeline.ClearPts();
+    // Read and cleared together, so that a worker ending from now on leaves its mark.
+    restartWorker = m_bWorkerExited != 0;
+    m_bWorkerExited = 0;
+  }
+  if (restartWorker) {
+    Stop();
+    Join();
+    if (!Start()) {
+      CSingleLock outputLock(&m_csOutput);
+      m_bWorkerExited = 1;  // no worker runs: the next Reset tries again
+    }
+  }
+  {
+    std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
+    m_pParser.reset();
+  }
+  HostLog(W("CAMFDecoder::Reset Flush End"));
+}
