@@ -1,0 +1,5 @@
+#include "eligibility/eligibility_log.h"
+
+#include "platform/host_services.h"
+
+void logErrorSite(const WCHAR* where, int site) { HostLog(W("error! %s[%d]"), where, site); }
