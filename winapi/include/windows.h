@@ -2,6 +2,7 @@
 #pragma once
 
 #include "winapi/com.h"
+#include "winapi/display.h"
 #include "winapi/library.h"
 #include "winapi/sync.h"
 #include "winapi/text.h"
