@@ -1,0 +1,29 @@
+// The adapter and driver admission of decoder initialisation.
+#include "eligibility/eligibility.h"
+#include "platform/host_services.h"
+
+namespace {
+
+// The host's code for an adapter on which the plug-in does not decode.
+constexpr uint32_t kRefusedAdapterError = 0x11000042;
+
+int refuseAdapter(uint32_t* lastError, const WCHAR* line) {
+  if (lastError) *lastError = kRefusedAdapterError;
+  HostLog(line);
+  return 0;
+}
+
+}  // namespace
+
+int checkAdapterEligibility(IDirect3DDevice9* d3d9Device, ID3D11Device* d3d11Device, uint32_t* lastError) {
+  if (d3d9Device) {
+    if (!checkAMDD3D9(d3d9Device)) return refuseAdapter(lastError, W("[CAMFDecoder] checkAMDD3D9 error"));
+    return checkAMDDriver(nullptr, d3d9Device);
+  }
+  if (d3d11Device) {
+    if (!checkAMDD3D11(d3d11Device)) return refuseAdapter(lastError, W("[CAMFDecoder] checkAMDD3D11 error"));
+    return checkAMDDriver(d3d11Device, nullptr);
+  }
+  if (!checkAMDCard()) return refuseAdapter(lastError, W("[CAMFDecoder] checkAMDCard error"));
+  return 1;
+}

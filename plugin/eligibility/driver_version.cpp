@@ -1,0 +1,153 @@
+// getAMDDriverVersion: one WMI session per call, never cached. COM security is set for
+// the process on first use (later calls get RPC_E_TOO_LATE, which is no failure), the
+// locator connects to ROOT\CIMV2, and the video controllers are read in the order that
+// WMI delivers them.
+#include "eligibility/driver_version.h"
+
+#include <objbase.h>
+#include <oleauto.h>
+#include <wbemidl.h>
+
+#include "eligibility/eligibility_log.h"
+#include "eligibility/wmi_values.h"
+#include "platform/host_services.h"
+#include "platform/ref_ptr.h"
+
+namespace {
+
+// The routine's own name, for the line that follows a failed walk.
+constexpr const WCHAR kRoutine[] = W("getAMDDriverVersion");
+
+constexpr LONG kQueryFlags = WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY;
+
+// The COM objects of one query. The failure exit and the success path both release
+// whatever is held before COM is uninitialised.
+struct WmiSession {
+  qdx::ComPtr<IWbemLocator> locator;
+  qdx::ComPtr<IWbemServices> services;
+  qdx::ComPtr<IEnumWbemClassObject> controllers;
+  qdx::ComPtr<IWbemClassObject> controller;
+
+  void ReleaseAll() {
+    controller.Reset();
+    controllers.Reset();
+    services.Reset();
+    locator.Reset();
+  }
+};
+
+// "DEV_" and the device id in upper-case hexadecimal, as Plug and Play ids spell it.
+void makeDeviceKey(WCHAR (&key)[16], uint32_t deviceId) {
+  wsprintfW(key, W("DEV_%x"), deviceId);
+  for (WCHAR& unit : key) unit = static_cast<WCHAR>(towupper(unit));
+}
+
+bool readTextProperty(IWbemClassObject* object, const WCHAR* name, WideString* text) {
+  ScopedVariant value;
+  return SUCCEEDED(object->Get(name, 0, value.Receive(), nullptr, nullptr)) && value.CopyText(text);
+}
+
+// Steps up to a services proxy with its security blanket set.
+bool connectToCimv2(WmiSession& session) {
+  const HRESULT security = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                                RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+  if (FAILED(security) && security != RPC_E_TOO_LATE) {
+    logErrorSite(kDecoderUnit, 256);
+    return false;
+  }
+  if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
+                              reinterpret_cast<void**>(session.locator.ReleaseAndGetAddressOf()))) ||
+      !session.locator) {
+    logErrorSite(kDecoderUnit, 263);
+    return false;
+  }
+  const ScopedBstr nameSpace(W("ROOT\\CIMV2"));
+  if (FAILED(session.locator->ConnectServer(nameSpace.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                            session.services.ReleaseAndGetAddressOf())) ||
+      !session.services) {
+    logErrorSite(kDecoderUnit, 270);
+    return false;
+  }
+  if (FAILED(CoSetProxyBlanket(session.services.Get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
+                               RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE))) {
+    logErrorSite(kDecoderUnit, 276);
+    return false;
+  }
+  return true;
+}
+
+// Runs the two queries; the operating-system one is not read.
+bool queryVideoControllers(WmiSession& session) {
+  const ScopedBstr language(W("WQL"));
+  const ScopedBstr osQuery(W("SELECT * FROM Win32_OperatingSystem"));
+  const ScopedBstr controllerQuery(W("SELECT * FROM Win32_VideoController"));
+  qdx::ComPtr<IEnumWbemClassObject> operatingSystems;
+  if (FAILED(session.services->ExecQuery(language.Get(), osQuery.Get(), kQueryFlags, nullptr,
+                                         operatingSystems.ReleaseAndGetAddressOf()))) {
+    logErrorSite(kDecoderUnit, 283);
+    return false;
+  }
+  operatingSystems.Reset();
+  if (FAILED(session.services->ExecQuery(language.Get(), controllerQuery.Get(), kQueryFlags, nullptr,
+                                         session.controllers.ReleaseAndGetAddressOf()))) {
+    logErrorSite(kDecoderUnit, 290);
+    return false;
+  }
+  if (!session.controllers) {
+    logErrorSite(kRoutine, 348);
+    return false;
+  }
+  return true;
+}
+
+// Leaves the first controller whose Plug and Play id contains the device key in
+// session.controller. The id is matched as WMI gives it, not upper-cased.
+bool findController(WmiSession& session, uint32_t deviceId) {
+  WCHAR key[16] = {};
+  makeDeviceKey(key, deviceId);
+  for (;;) {
+    ULONG returned = 0;
+    // Only the number of objects returned counts, not the call's result.
+    session.controllers->Next(WBEM_INFINITE, 1, session.controller.ReleaseAndGetAddressOf(), &returned);
+    if (returned == 0 || !session.controller) {
+      logErrorSite(kDecoderUnit, 299);
+      logErrorSite(kRoutine, 348);
+      return false;
+    }
+    WideString pnpDeviceId;
+    if (!readTextProperty(session.controller.Get(), W("PNPDeviceID"), &pnpDeviceId)) {
+      logErrorSite(kDecoderUnit, 306);
+      logErrorSite(kRoutine, 348);
+      return false;
+    }
+    HostLog(W("%s[%d] deviceId[%s]"), kDecoderUnit, 312, pnpDeviceId.c_str());
+    if (wcsstr(pnpDeviceId.c_str(), key)) return true;
+    HostLog(W("error! %s[%d] deviceid[%s] continue!"), kDecoderUnit, 331, pnpDeviceId.c_str());
+    session.controller.Reset();
+  }
+}
+
+bool queryDriverVersion(WmiSession& session, WideString& version, uint32_t deviceId) {
+  if (!connectToCimv2(session) || !queryVideoControllers(session) || !findController(session, deviceId))
+    return false;
+  WideString driverVersion;
+  if (!readTextProperty(session.controller.Get(), W("DriverVersion"), &driverVersion)) {
+    logErrorSite(kDecoderUnit, 337);
+    logErrorSite(kRoutine, 348);
+    return false;
+  }
+  version = driverVersion;
+  return true;
+}
+
+}  // namespace
+
+bool getAMDDriverVersion(WideString& version, uint32_t deviceId) {
+  WmiSession session;
+  const bool found = queryDriverVersion(session, version, deviceId);
+  session.ReleaseAll();
+  if (!found) logErrorSite(kDecoderUnit, 356);
+  CoUninitialize();
+  if (found) HostLog(W("%s ok"), kRoutine);
+  return found;
+}

@@ -1,0 +1,37 @@
+// Owners of the automation values that a WMI query passes around: a BSTR freed and a
+// VARIANT cleared on every way out of the scope that holds them.
+#pragma once
+
+#include "eligibility/name_text.h"
+#include "platform/platform.h"
+
+#include <oleauto.h>
+
+class ScopedBstr {
+ public:
+  explicit ScopedBstr(const WCHAR* text) : bstr_(SysAllocString(text)) {}
+  ~ScopedBstr() { SysFreeString(bstr_); }
+  ScopedBstr(const ScopedBstr&) = delete;
+  ScopedBstr& operator=(const ScopedBstr&) = delete;
+
+  BSTR Get() const { return bstr_; }
+
+ private:
+  BSTR bstr_;
+};
+
+class ScopedVariant {
+ public:
+  ScopedVariant() { VariantInit(&value_); }
+  ~ScopedVariant() { VariantClear(&value_); }
+  ScopedVariant(const ScopedVariant&) = delete;
+  ScopedVariant& operator=(const ScopedVariant&) = delete;
+
+  // For an out-parameter; the value must be empty.
+  VARIANT* Receive() { return &value_; }
+  // Copies out the text the value holds; false when it holds none.
+  bool CopyText(WideString* text) const;
+
+ private:
+  VARIANT value_;
+};
