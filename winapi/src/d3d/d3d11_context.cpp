@@ -24,10 +24,10 @@ UINT CpuAccessNeeded(D3D11_MAP type) {
   }
 }
 
+// Only STAGING textures have CPU access, so the access flags also keep DEFAULT ones unmapped.
 bool CanMap(const D3D11_TEXTURE2D_DESC& desc, D3D11_MAP type, UINT flags) {
   const UINT needed = CpuAccessNeeded(type);
-  return desc.Usage == D3D11_USAGE_STAGING && needed != 0 && (desc.CPUAccessFlags & needed) == needed &&
-         (flags & ~UINT{D3D11_MAP_FLAG_DO_NOT_WAIT}) == 0;
+  return needed != 0 && (desc.CPUAccessFlags & needed) == needed && (flags & ~UINT{D3D11_MAP_FLAG_DO_NOT_WAIT}) == 0;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ struct Script {
 std::mutex g_scriptsMutex;
 Script g_scripts[WINAPI_D3D_CALL_COUNT];
 
-bool IsScriptable(WinapiD3DCall call) { return call >= 0 && call < WINAPI_D3D_CALL_COUNT; }
+bool IsScriptable(WinapiD3DCall call) { return static_cast<unsigned>(call) < WINAPI_D3D_CALL_COUNT; }
 
 }  // namespace
 
