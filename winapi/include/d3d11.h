@@ -137,8 +137,8 @@ struct ID3D11Texture2D : ID3D11Resource {
   ~ID3D11Texture2D() = default;
 };
 
-// The immediate context. Resources from another device, a subresource other than 0, and
-// resources that are mapped are refused by every method.
+// The immediate context. Every method refuses resources of another device and subresources
+// other than 0; all but Unmap refuse textures that are mapped.
 struct ID3D11DeviceContext : ID3D11DeviceChild {
   // STAGING textures only, with the CPU access that the map type needs (READ, WRITE or
   // READ_WRITE; the DISCARD and NO_OVERWRITE types are for dynamic resources, which do not
@@ -159,9 +159,10 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   // Two different textures of the same format and size: the whole of one into the other.
   virtual void STDMETHODCALLTYPE CopyResource(ID3D11Resource* pDstResource, ID3D11Resource* pSrcResource) = 0;
   // Writes CPU memory into the box of a DEFAULT or STAGING texture (null box: all of it).
-  // The source holds the box's pixels at SrcRowPitch bytes per row; for NV12/P010 its box
-  // height luma rows are followed by box height / 2 chroma rows at the same pitch. The box
-  // follows the rules of CopySubresourceRegion; SrcDepthPitch is not used for 2D textures.
+  // The source holds the box's pixels at SrcRowPitch bytes per row (at least one row's
+  // bytes); for NV12/P010 its box height luma rows are followed by box height / 2 chroma rows
+  // at the same pitch. The box follows the rules of CopySubresourceRegion; SrcDepthPitch is
+  // not used for 2D textures.
   virtual void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* pDstResource, UINT DstSubresource,
                                                    const D3D11_BOX* pDstBox, const void* pSrcData,
                                                    UINT SrcRowPitch, UINT SrcDepthPitch) = 0;
@@ -176,8 +177,9 @@ struct ID3D11Device : IUnknown {
   // Formats NV12, P010 (even width and height), R8_UNORM, R16_UNORM, R8G8_UNORM, R16G16_UNORM;
   // width and height 1 to 16384, MipLevels 1, ArraySize 1, one sample. Usage DEFAULT (no CPU
   // access) or STAGING (CPU access READ and/or WRITE, no bind flags). Anything else:
-  // E_INVALIDARG. Initial data is laid out as for UpdateSubresource with a null box; without
-  // it the texture holds zero bytes. A null ppTexture2D only validates: S_FALSE.
+  // E_INVALIDARG. Initial data is laid out as for UpdateSubresource with a null box, at
+  // SysMemPitch; without it the texture holds zero bytes. A null ppTexture2D only validates:
+  // S_FALSE.
   virtual HRESULT STDMETHODCALLTYPE CreateTexture2D(const D3D11_TEXTURE2D_DESC* pDesc,
                                                     const D3D11_SUBRESOURCE_DATA* pInitialData,
                                                     ID3D11Texture2D** ppTexture2D) = 0;
