@@ -1,0 +1,221 @@
+#include "stream/avc_access_unit_splitter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "stream/avc_bit_reader.h"
+#include "stream/avc_nal_unit.h"
+
+namespace {
+
+constexpr size_t kNotFound = SIZE_MAX;
+
+// Bytes of a slice NAL unit after its header that always hold the fields up to
+// redundant_pic_cnt of a conforming slice header (at most about 35 bytes before
+// emulation prevention); a header not read within them is treated as unreadable.
+constexpr size_t kSliceHeaderWindow = 64;
+
+// Parameter sets are parsed from at most this many bytes; a PPS with an explicit
+// slice-group map for the largest pictures of level 6.2 needs about 53 KiB.
+constexpr size_t kMaxParameterSetBytes = 128 * 1024;
+
+// The offset of the 01 of the first 00 00 01 whose 01 lies in [from, end); the caller
+// guarantees that the two bytes before `from` may be looked at.
+size_t FindStartCode(const uint8_t* bytes, size_t from, size_t end) {
+  while (from < end) {
+    const void* hit = std::memchr(bytes + from, 0x01, end - from);
+    if (!hit) return kNotFound;
+    const size_t one = size_t(static_cast<const uint8_t*>(hit) - bytes);
+    if (bytes[one - 1] == 0 && bytes[one - 2] == 0) return one;
+    from = one + 1;
+  }
+  return kNotFound;
+}
+
+bool AllZero(const uint8_t* bytes, size_t size) {
+  return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+AvcAccessUnitSplitter::AvcAccessUnitSplitter(size_t maxUnitBytes) : maxUnitBytes_(maxUnitBytes) {}
+
+void AvcAccessUnitSplitter::Push(const uint8_t* data, size_t size) {
+  std::memcpy(PrepareAppend(size), data, size);
+  CommitAppend(size);
+}
+
+uint8_t* AvcAccessUnitSplitter::PrepareAppend(size_t size) {
+  Compact();
+  appendOffset_ = buffer_.size();
+  buffer_.resize(appendOffset_ + size);
+  return buffer_.data() + appendOffset_;
+}
+
+void AvcAccessUnitSplitter::CommitAppend(size_t count) {
+  buffer_.resize(std::min(buffer_.size(), appendOffset_ + count));
+  Scan();
+}
+
+AvcByteSpan AvcAccessUnitSplitter::FrontUnit() const {
+  return {buffer_.data() + head_, unitEnds_.front() - head_};
+}
+
+void AvcAccessUnitSplitter::PopUnit() {
+  head_ = unitEnds_.front();
+  unitEnds_.pop_front();
+}
+
+void AvcAccessUnitSplitter::Scan() {
+  for (;;) {
+    if (!inNalUnit_ && !BeginFirstNalUnit()) return;
+    const size_t end = buffer_.size();
+    if (nalHeader_ >= end) return;  // the header byte has not arrived yet
+
+    size_t one = FindStartCode(buffer_.data(), scanFrom_, end);
+    const bool ended = one != kNotFound;
+    // The next NAL unit takes the zero_byte of a four-byte start code with it.
+    size_t next = end;
+    if (ended) {
+      next = one - 2;
+      if (next - 1 > nalHeader_ && buffer_[next - 1] == 0) --next;
+    }
+    if (!nalClassified_ && !ClassifyNalUnit(next, ended)) {
+      scanFrom_ = std::max(scanFrom_, end);
+      return;
+    }
+    if (!ended) {
+      scanFrom_ = std::max(scanFrom_, end);
+      EnforceBound();
+      return;
+    }
+    const size_t sizeBefore = buffer_.size();
+    FinishNalUnit(next);
+    one -= sizeBefore - buffer_.size();  // FinishNalUnit may drop the unit's bytes
+    next -= sizeBefore - buffer_.size();
+    BeginNalUnit(next, one + 1);
+  }
+}
+
+bool AvcAccessUnitSplitter::BeginFirstNalUnit() {
+  const size_t end = buffer_.size();
+  const size_t one = FindStartCode(buffer_.data(), std::max(scanFrom_, pendingBegin_ + 2), end);
+  if (one == kNotFound) {
+    // Keep the last two bytes: they may be the zeros of a start code still to come.
+    if (end - pendingBegin_ > 2) Erase(pendingBegin_, end - 2);
+    scanFrom_ = buffer_.size();
+    return false;
+  }
+  size_t begin = one - 2;
+  if (begin > pendingBegin_ && buffer_[begin - 1] == 0) --begin;
+  const size_t dropped = begin - pendingBegin_;
+  Erase(pendingBegin_, begin);
+  BeginNalUnit(pendingBegin_, one + 1 - dropped);
+  return true;
+}
+
+void AvcAccessUnitSplitter::BeginNalUnit(size_t begin, size_t header) {
+  inNalUnit_ = true;
+  nalBegin_ = begin;
+  nalHeader_ = header;
+  nalClassified_ = false;
+  // The next start code's zeros come after the header byte at the earliest.
+  scanFrom_ = header + 3;
+}
+
+bool AvcAccessUnitSplitter::ClassifyNalUnit(size_t available, bool ended) {
+  const uint8_t headerByte = buffer_[nalHeader_];
+  nalType_ = AvcNalTypeOf(headerByte);
+  if (nalType_ == kAvcNalAccessUnitDelimiter) {
+    // A delimiter is always the first NAL unit of its access unit, picture or not; so
+    // the end-of-stream marker completes whatever came before it.
+    if (nalBegin_ > pendingBegin_) CutAt(nalBegin_);
+  } else if (AvcNalBeginsAccessUnit(nalType_)) {
+    if (pendingHasVcl_) CutAt(nalBegin_);
+  } else if (AvcNalHasSliceHeader(nalType_)) {
+    const size_t payload = available - (nalHeader_ + 1);
+    const size_t windowSize = std::min(payload, kSliceHeaderWindow);
+    uint8_t rbsp[kSliceHeaderWindow];
+    const size_t rbspSize = ExtractRbsp(buffer_.data() + nalHeader_ + 1, windowSize, rbsp);
+    const AvcSliceHeader header = ParseSliceHeader(headerByte, rbsp, rbspSize, parameterSets_);
+    if (header.truncated && !ended && payload < kSliceHeaderWindow) return false;
+    OnSlice(header);
+  } else if (AvcNalIsVcl(nalType_)) {
+    pendingHasVcl_ = true;  // data partitions B and C follow their partition A
+  }
+  nalClassified_ = true;
+  return true;
+}
+
+void AvcAccessUnitSplitter::OnSlice(const AvcSliceHeader& header) {
+  // Slices of redundant coded pictures belong to the primary picture before them.
+  const bool redundant = header.complete && header.redundantPicCnt > 0;
+  if (header.identified && !redundant) {
+    if (pendingHasVcl_ && haveLastPrimarySlice_ && StartsNewPrimaryPicture(lastPrimarySlice_, header)) {
+      CutAt(nalBegin_);
+    }
+    lastPrimarySlice_ = header;
+    haveLastPrimarySlice_ = true;
+  }
+  pendingHasVcl_ = true;
+}
+
+void AvcAccessUnitSplitter::FinishNalUnit(size_t next) {
+  const uint8_t* payload = buffer_.data() + nalHeader_ + 1;
+  const size_t payloadSize = next - (nalHeader_ + 1);
+  if (nalType_ == kAvcNalSps || nalType_ == kAvcNalPps) {
+    rbsp_.resize(std::min(payloadSize, kMaxParameterSetBytes));
+    const size_t rbspSize = ExtractRbsp(payload, rbsp_.size(), rbsp_.data());
+    if (nalType_ == kAvcNalSps) {
+      if (auto sps = ParseSps(rbsp_.data(), rbspSize)) parameterSets_.Store(*sps);
+    } else if (auto pps = ParsePps(rbsp_.data(), rbspSize)) {
+      parameterSets_.Store(*pps);
+    }
+  } else if (nalType_ == kAvcNalAccessUnitDelimiter && AllZero(payload, payloadSize)) {
+    // An access unit delimiter without primary_pic_type: the end-of-stream marker.
+    Erase(nalBegin_, next);
+  }
+}
+
+void AvcAccessUnitSplitter::EnforceBound() {
+  if (buffer_.size() - pendingBegin_ <= maxUnitBytes_) return;
+  if (nalBegin_ > pendingBegin_) {
+    CutAt(nalBegin_);
+    pendingHasVcl_ = nalClassified_ && AvcNalIsVcl(nalType_);
+    if (buffer_.size() - pendingBegin_ <= maxUnitBytes_) return;
+  }
+  // One NAL unit alone beyond the bound: drop it, and the rest of it as it arrives.
+  inNalUnit_ = false;
+  pendingHasVcl_ = false;
+  scanFrom_ = buffer_.size();
+  BeginFirstNalUnit();
+}
+
+void AvcAccessUnitSplitter::CutAt(size_t offset) {
+  unitEnds_.push_back(offset);
+  pendingBegin_ = offset;
+  pendingHasVcl_ = false;
+}
+
+void AvcAccessUnitSplitter::Erase(size_t from, size_t to) {
+  if (from == to) return;
+  buffer_.erase(buffer_.begin() + std::ptrdiff_t(from), buffer_.begin() + std::ptrdiff_t(to));
+  discardedBytes_ += to - from;
+  if (scanFrom_ > to) scanFrom_ -= to - from;
+}
+
+void AvcAccessUnitSplitter::Compact() {
+  // Moving the bytes of the unit being assembled is cheap once every complete unit has
+  // been taken; with units still waiting, move only when they fill half the buffer.
+  if (head_ == 0 || (!unitEnds_.empty() && head_ < buffer_.size() / 2)) return;
+  const size_t shift = head_;
+  buffer_.erase(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(shift));
+  head_ = 0;
+  for (size_t& end : unitEnds_) end -= shift;
+  pendingBegin_ -= shift;
+  scanFrom_ -= shift;
+  if (inNalUnit_) {
+    nalBegin_ -= shift;
+    nalHeader_ -= shift;
+  }
+}

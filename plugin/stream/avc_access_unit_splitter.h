@@ -1,0 +1,114 @@
+// Cuts an H.264 Annex B byte stream into access units (ITU-T H.264 clauses 7.4.1.2.3
+// and 7.4.1.2.4). Bytes go in as they arrive, cut anywhere; complete access units come
+// out in order, each exactly the bytes of its NAL units in start-code form.
+//
+// A unit is complete once the start of the next one has been read: its first NAL unit
+// header, and for a slice enough of the slice header to compare it with the picture
+// before. The first of an SPS, PPS, SEI or NAL types 14 to 18 after a picture's VCL
+// NAL units begins a new unit; so does the first slice of a new primary coded picture.
+// An access unit delimiter, which can only be the first NAL unit of a unit, begins one
+// after anything: so the end-of-stream marker also completes a last unit without a
+// picture. Redundant slices, data partitions B and C, end of sequence, end of stream,
+// filler and every other type stay in the unit they follow.
+//
+// Where a unit begins: at the zero_byte of a four-byte start code, or at the start
+// code itself when no zero precedes it; further zero bytes stay with the unit before.
+//
+// Bytes that belong to no unit handed out are dropped and counted (DiscardedBytes):
+// anything before the first start code, access unit delimiters without payload (the
+// decoder's end-of-stream marker 00 00 00 01 09, never handed out), and NAL units that
+// alone exceed the bound below.
+//
+// Memory bound: the unit being assembled holds at most maxUnitBytes bytes (64 MiB by
+// default, more than the coded picture buffer of any level but 6.x in the 4:4:4
+// profiles can hold). When it would exceed that, it is handed out early, ending before
+// the NAL unit being read, which then begins the next unit; a single NAL unit beyond
+// the bound is dropped up to the next start code. Complete units wait for the reader,
+// who decides how many to keep (AvcParser takes them one at a time).
+//
+// Slices whose parameter sets are unknown (never received, ids out of range, or
+// unreadable) are compared by what could be read: pic_parameter_set_id and
+// first_mb_in_slice (see StartsNewPrimaryPicture).
+//
+// Pure C++, no AMF: the decoder reaches it through AvcParser.
+// Threading: not thread-safe; one owner.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "stream/avc_parameter_sets.h"
+#include "stream/avc_slice_header.h"
+
+struct AvcByteSpan {
+  const uint8_t* data;
+  size_t size;
+};
+
+class AvcAccessUnitSplitter {
+ public:
+  static constexpr size_t kDefaultMaxUnitBytes = size_t(64) << 20;
+
+  explicit AvcAccessUnitSplitter(size_t maxUnitBytes = kDefaultMaxUnitBytes);
+
+  // Appends bytes of the stream and cuts every access unit that they complete.
+  void Push(const uint8_t* data, size_t size);
+  // The same for a reader that writes in place: room for `size` more bytes, of which
+  // CommitAppend then takes the first `count` (count <= size). Nothing else may be
+  // called between the two.
+  uint8_t* PrepareAppend(size_t size);
+  void CommitAppend(size_t count);
+
+  bool HasUnit() const { return !unitEnds_.empty(); }
+  // The oldest complete unit (HasUnit() must hold). The bytes stay valid until the
+  // next call of a non-const method.
+  AvcByteSpan FrontUnit() const;
+  void PopUnit();
+
+  uint64_t DiscardedBytes() const { return discardedBytes_; }
+
+ private:
+  // Cuts what the bytes appended so far complete.
+  void Scan();
+  // Before the first start code, or after a NAL unit was dropped: finds the next start
+  // code and begins its NAL unit there, dropping the bytes before it.
+  bool BeginFirstNalUnit();
+  void BeginNalUnit(size_t begin, size_t header);
+  // Decides whether the NAL unit being read begins a new access unit. False while a
+  // slice header needs more bytes than have arrived.
+  bool ClassifyNalUnit(size_t available, bool ended);
+  void OnSlice(const AvcSliceHeader& header);
+  // The NAL unit being read ends where the next begins.
+  void FinishNalUnit(size_t next);
+  void EnforceBound();
+  void CutAt(size_t offset);
+  void Erase(size_t from, size_t to);
+  void Compact();
+
+  size_t maxUnitBytes_;
+  std::vector<uint8_t> buffer_;
+  size_t appendOffset_ = 0;  // where PrepareAppend's room begins
+  // Offsets into buffer_: the oldest unit not yet popped begins at head_; complete
+  // units end at unitEnds_; the unit being assembled begins at pendingBegin_.
+  size_t head_ = 0;
+  std::deque<size_t> unitEnds_;
+  size_t pendingBegin_ = 0;
+  bool pendingHasVcl_ = false;
+
+  // The NAL unit being read: its first start-code byte and its header byte.
+  bool inNalUnit_ = false;
+  size_t nalBegin_ = 0;
+  size_t nalHeader_ = 0;
+  bool nalClassified_ = false;
+  uint8_t nalType_ = 0;
+  // Where the search for the next start code goes on (the offset of its 01 byte).
+  size_t scanFrom_ = 2;
+
+  AvcParameterSets parameterSets_;
+  AvcSliceHeader lastPrimarySlice_;
+  bool haveLastPrimarySlice_ = false;
+  std::vector<uint8_t> rbsp_;
+  uint64_t discardedBytes_ = 0;
+};

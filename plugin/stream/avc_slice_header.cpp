@@ -1,0 +1,78 @@
+#include "stream/avc_slice_header.h"
+
+#include "stream/avc_bit_reader.h"
+
+namespace {
+
+constexpr uint8_t kNalTypeIdrSlice = 5;
+
+}  // namespace
+
+AvcSliceHeader ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size,
+                                const AvcParameterSets& parameterSets) {
+  AvcSliceHeader header;
+  header.nalRefIdc = (nalHeaderByte >> 5) & 3;
+  header.idrPic = (nalHeaderByte & 0x1F) == kNalTypeIdrSlice;
+
+  AvcBitReader reader(rbsp, size);
+  header.firstMbInSlice = reader.ReadUe();
+  header.sliceType = reader.ReadUe();
+  header.ppsId = reader.ReadUe();
+  if (!reader.Ok()) {
+    header.truncated = reader.Overrun();
+    return header;
+  }
+  header.identified = true;
+
+  const AvcPps* pps = parameterSets.FindPps(header.ppsId);
+  const AvcSps* sps = pps ? parameterSets.FindSps(pps->spsId) : nullptr;
+  if (!sps) return header;
+
+  if (sps->separateColourPlane) reader.SkipBits(2);  // colour_plane_id
+  header.frameNum = reader.ReadBits(sps->log2MaxFrameNum);
+  if (!sps->frameMbsOnly) {
+    header.fieldPic = reader.ReadFlag();
+    if (header.fieldPic) header.bottomField = reader.ReadFlag();
+  }
+  if (header.idrPic) header.idrPicId = reader.ReadUe();
+  header.picOrderCntType = sps->picOrderCntType;
+  if (sps->picOrderCntType == 0) {
+    header.picOrderCntLsb = reader.ReadBits(sps->log2MaxPicOrderCntLsb);
+    if (pps->bottomFieldPicOrderInFramePresent && !header.fieldPic) {
+      header.deltaPicOrderCntBottom = reader.ReadSe();
+    }
+  } else if (sps->picOrderCntType == 1 && !sps->deltaPicOrderAlwaysZero) {
+    header.deltaPicOrderCnt[0] = reader.ReadSe();
+    if (pps->bottomFieldPicOrderInFramePresent && !header.fieldPic) {
+      header.deltaPicOrderCnt[1] = reader.ReadSe();
+    }
+  }
+  if (pps->redundantPicCntPresent) header.redundantPicCnt = reader.ReadUe();
+
+  header.truncated = reader.Overrun();
+  header.complete = reader.Ok();
+  return header;
+}
+
+bool StartsNewPrimaryPicture(const AvcSliceHeader& previous, const AvcSliceHeader& current) {
+  if (!previous.complete || !current.complete) {
+    return current.ppsId != previous.ppsId || current.firstMbInSlice <= previous.firstMbInSlice;
+  }
+  if (current.frameNum != previous.frameNum) return true;
+  if (current.ppsId != previous.ppsId) return true;
+  if (current.fieldPic != previous.fieldPic) return true;
+  if (current.fieldPic && current.bottomField != previous.bottomField) return true;
+  if ((current.nalRefIdc == 0) != (previous.nalRefIdc == 0)) return true;
+  if (current.picOrderCntType == 0 && previous.picOrderCntType == 0 &&
+      (current.picOrderCntLsb != previous.picOrderCntLsb ||
+       current.deltaPicOrderCntBottom != previous.deltaPicOrderCntBottom)) {
+    return true;
+  }
+  if (current.picOrderCntType == 1 && previous.picOrderCntType == 1 &&
+      (current.deltaPicOrderCnt[0] != previous.deltaPicOrderCnt[0] ||
+       current.deltaPicOrderCnt[1] != previous.deltaPicOrderCnt[1])) {
+    return true;
+  }
+  if (current.idrPic != previous.idrPic) return true;
+  return current.idrPic && current.idrPicId != previous.idrPicId;
+}
