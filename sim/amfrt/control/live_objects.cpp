@@ -1,0 +1,55 @@
+#include "control/live_objects.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace amfrt {
+namespace {
+
+constexpr size_t kKindCount = static_cast<size_t>(ObjectKind::Count);
+constexpr size_t kStatCount = AMFRT_STAT_PICTURES_UNSUPPORTED + 1;
+
+// In the order of ObjectKind.
+const char* const kKindNames[kKindCount] = {"context", "component", "buffer", "surface", "caps"};
+
+std::atomic<long> g_live[kKindCount];
+std::atomic<long> g_stats[kStatCount];
+
+}  // namespace
+
+LiveObject::LiveObject(ObjectKind kind) : kind_(kind) { ++g_live[static_cast<size_t>(kind_)]; }
+
+LiveObject::~LiveObject() { --g_live[static_cast<size_t>(kind_)]; }
+
+long LiveObjectCount(ObjectKind kind) { return g_live[static_cast<size_t>(kind)].load(); }
+
+long LiveObjectTotal() {
+  long total = 0;
+  for (const auto& count : g_live) total += count.load();
+  return total;
+}
+
+bool FindObjectKind(const char* name, ObjectKind* kind) {
+  if (!name) return false;
+  for (size_t i = 0; i < kKindCount; ++i) {
+    if (std::strcmp(kKindNames[i], name) == 0) {
+      *kind = static_cast<ObjectKind>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CountStat(AmfrtStat stat) {
+  if (static_cast<size_t>(stat) < kStatCount) ++g_stats[stat];
+}
+
+long StatValue(AmfrtStat stat) {
+  return static_cast<size_t>(stat) < kStatCount ? g_stats[stat].load() : -1;
+}
+
+void ResetStats() {
+  for (auto& stat : g_stats) stat = 0;
+}
+
+}  // namespace amfrt

@@ -1,0 +1,25 @@
+// The runtime's settings, chosen by tests and qdx-play through the control (amfrt_control.h).
+//
+// Threading: safe from any thread; readers get a consistent copy.
+#pragma once
+
+#include "amfrt_control.h"
+#include "platform/amf/types.h"
+
+namespace amfrt {
+
+struct RuntimeSettings {
+  AmfrtBackend backend;
+  int inputQueueSize = 16;
+  int outputPoolSize = 16;
+  int decodeDelayMs = 0;
+  int decoderThreads = 1;
+  amf::AMF_ACCELERATION_TYPE accelerationType = amf::AMF_ACCEL_HARDWARE;
+};
+
+bool BackendAvailable(AmfrtBackend backend);
+RuntimeSettings DefaultSettings();
+RuntimeSettings CurrentSettings();
+void StoreSettings(const RuntimeSettings& settings);
+
+}  // namespace amfrt

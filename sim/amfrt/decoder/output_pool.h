@@ -1,0 +1,62 @@
+// The fixed pool of output surfaces of one decoding session. It has `size` slots; a slot is
+// free, or in use from the moment the decoding thread takes it until the surface comes
+// back: when the session discards an undelivered picture (Return), or when the consumer
+// releases the last reference to a surface that QueryOutput handed out (TakeBack).
+//
+// Surfaces are made on demand in the size and format of the picture that needs one; a free
+// surface of another size or format is replaced, so the pool follows mid-stream changes.
+//
+// Interrupt moves the pool to a new epoch: a Take waiting for a free slot on behalf of an
+// older epoch gives up, which is how Flush and Terminate stop a decoding thread that waits.
+//
+// Threading: every method is safe from any thread. Lock order: a session may call the pool
+// while it holds its own lock; the pool never calls out while it holds its lock.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "platform/ref_ptr.h"
+#include "runtime/context.h"
+#include "runtime/surface.h"
+
+namespace amfrt {
+
+class OutputPool final : public SurfaceHome, public std::enable_shared_from_this<OutputPool> {
+ public:
+  enum class TakeStatus { Taken, Interrupted, AllocationFailed };
+
+  OutputPool(qdx::AMFPtr<Context> context, int size);
+
+  // Waits for a free slot and gives a surface of this size and format with no reference
+  // (the caller owns the slot). Interrupted when the pool's epoch is no longer `epoch` or
+  // the pool is closed.
+  TakeStatus Take(amf::AMF_SURFACE_FORMAT format, int width, int height, uint64_t epoch, Surface** surface);
+  // Gives back a slot's surface that has no references (an undelivered picture).
+  void Return(Surface* surface);
+  bool TakeBack(Surface* surface) override;
+
+  int FreeSlots() const;
+  uint64_t Epoch() const;
+  void Interrupt();
+  // Destroys the free surfaces; surfaces that come back later are destroyed too. Surfaces
+  // keep their pool alive, so the pool's owner must close it.
+  void Close();
+
+ private:
+  static bool Fits(Surface* surface, amf::AMF_SURFACE_FORMAT format, int width, int height);
+
+  const qdx::AMFPtr<Context> context_;
+  const int size_;
+  mutable std::mutex mutex_;
+  std::condition_variable slotFreed_;
+  std::deque<Surface*> free_;  // surfaces of free slots, oldest returned first
+  int inUse_ = 0;
+  uint64_t epoch_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace amfrt

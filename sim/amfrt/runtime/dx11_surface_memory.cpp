@@ -1,0 +1,86 @@
+// Textures on a Direct3D 11 device: NV12 / P010 textures of default usage, written with
+// UpdateSubresource on the device's immediate context.
+#include <d3d10.h>
+
+#include <vector>
+
+#include "platform/ref_ptr.h"
+#include "runtime/surface_memory.h"
+
+namespace amfrt {
+namespace {
+
+DXGI_FORMAT DxgiFormat(amf::AMF_SURFACE_FORMAT format) {
+  return format == amf::AMF_SURFACE_P010 ? DXGI_FORMAT_P010 : DXGI_FORMAT_NV12;
+}
+
+// Holds the device's multithread lock, when it has one, while the runtime's decoding
+// thread uses the immediate context that the host uses too.
+class DeviceLock {
+ public:
+  explicit DeviceLock(ID3D11Device* device) {
+    device->QueryInterface(IID_ID3D10Multithread, reinterpret_cast<void**>(multithread_.ReleaseAndGetAddressOf()));
+    if (multithread_) multithread_->Enter();
+  }
+  ~DeviceLock() {
+    if (multithread_) multithread_->Leave();
+  }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  qdx::ComPtr<ID3D10Multithread> multithread_;
+};
+
+class Dx11SurfaceMemory final : public SurfaceMemory {
+ public:
+  Dx11SurfaceMemory(qdx::ComPtr<ID3D11Device> device, qdx::ComPtr<ID3D11Texture2D> texture, UINT height,
+                    UINT pitch)
+      : device_(std::move(device)), texture_(std::move(texture)), height_(height), pitch_(pitch) {}
+
+  amf::AMF_MEMORY_TYPE MemoryType() const override { return amf::AMF_MEMORY_DX11; }
+  void* Native() const override { return texture_.Get(); }
+  amf::amf_int32 Pitch() const override { return static_cast<amf::amf_int32>(pitch_); }
+
+  bool Store(const std::function<void(const MappedPicture&)>& fill) override {
+    // Luma rows, then half as many chroma rows, as UpdateSubresource takes NV12 / P010.
+    scratch_.resize(size_t(pitch_) * height_ * 3 / 2);
+    uint8_t* luma = scratch_.data();
+    fill(MappedPicture{luma, luma + size_t(pitch_) * height_, pitch_});
+    qdx::ComPtr<ID3D11DeviceContext> context;
+    device_->GetImmediateContext(context.ReleaseAndGetAddressOf());
+    if (!context) return false;
+    DeviceLock lock(device_.Get());
+    context->UpdateSubresource(texture_.Get(), 0, nullptr, luma, pitch_, 0);
+    return true;
+  }
+
+ private:
+  qdx::ComPtr<ID3D11Device> device_;
+  qdx::ComPtr<ID3D11Texture2D> texture_;
+  UINT height_;
+  UINT pitch_;
+  std::vector<uint8_t> scratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<SurfaceMemory> CreateDx11SurfaceMemory(ID3D11Device* device, amf::AMF_SURFACE_FORMAT format,
+                                                       int width, int height) {
+  D3D11_TEXTURE2D_DESC desc{};
+  desc.Width = (static_cast<UINT>(width) + 1) & ~1u;
+  desc.Height = (static_cast<UINT>(height) + 1) & ~1u;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = DxgiFormat(format);
+  desc.SampleDesc.Count = 1;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  qdx::ComPtr<ID3D11Texture2D> texture;
+  if (FAILED(device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf())) || !texture) return nullptr;
+  UINT pitch = desc.Width * static_cast<UINT>(BytesPerSample(format));
+  return std::make_unique<Dx11SurfaceMemory>(qdx::ComPtr<ID3D11Device>(device), std::move(texture), desc.Height,
+                                             pitch);
+}
+
+}  // namespace amfrt

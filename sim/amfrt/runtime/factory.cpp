@@ -1,0 +1,63 @@
+#include "runtime/factory.h"
+
+#include "control/call_ledger.h"
+#include "decoder/component_registry.h"
+#include "runtime/context.h"
+
+// The runtime's diagnostics objects. The plug-in fetches them when it binds and calls
+// nothing on them, so they carry nothing.
+namespace amf {
+class AMFTrace {};
+class AMFDebug {};
+}  // namespace amf
+
+namespace amfrt {
+namespace {
+
+class Factory final : public amf::AMFFactory {
+ public:
+  amf::AMF_RESULT CreateContext(amf::AMFContext** ppContext) override {
+    if (auto fault = OnCall(CallSite::FactoryCreateContext)) return ScriptedResult(*fault, ppContext);
+    if (!ppContext) return amf::AMF_INVALID_POINTER;
+    *ppContext = HandOut(new Context());
+    return amf::AMF_OK;
+  }
+
+  amf::AMF_RESULT CreateComponent(amf::AMFContext* pContext, const WCHAR* id,
+                                  amf::AMFComponent** ppComponent) override {
+    if (auto fault = OnCall(CallSite::FactoryCreateComponent)) return ScriptedResult(*fault, ppComponent);
+    if (!ppComponent) return amf::AMF_INVALID_POINTER;
+    *ppComponent = nullptr;
+    if (!id) return amf::AMF_INVALID_POINTER;
+    qdx::AMFPtr<Context> context = AsRuntimeContext(pContext);
+    if (!context) return amf::AMF_INVALID_ARG;
+    return CreateDecoderComponent(context, id, ppComponent);
+  }
+
+  amf::AMF_RESULT GetTrace(amf::AMFTrace** ppTrace) override {
+    if (auto fault = OnCall(CallSite::FactoryGetTrace)) return ScriptedResult(*fault, ppTrace);
+    if (!ppTrace) return amf::AMF_INVALID_POINTER;
+    *ppTrace = &trace_;
+    return amf::AMF_OK;
+  }
+
+  amf::AMF_RESULT GetDebug(amf::AMFDebug** ppDebug) override {
+    if (auto fault = OnCall(CallSite::FactoryGetDebug)) return ScriptedResult(*fault, ppDebug);
+    if (!ppDebug) return amf::AMF_INVALID_POINTER;
+    *ppDebug = &debug_;
+    return amf::AMF_OK;
+  }
+
+ private:
+  amf::AMFTrace trace_;
+  amf::AMFDebug debug_;
+};
+
+}  // namespace
+
+amf::AMFFactory& TheFactory() {
+  static Factory factory;
+  return factory;
+}
+
+}  // namespace amfrt

@@ -1,0 +1,49 @@
+// The Direct3D resource behind one AMF surface, made on the device of its context: an
+// IDirect3DSurface9 off-screen plain surface or an ID3D11Texture2D, in NV12 or P010.
+// NV12 and P010 need even sizes, so the resource is rounded up to even width and height;
+// the surface's planes report the size that was asked for.
+//
+// Threading: one writer at a time (the surface's owner); Native and Pitch from any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/amf/types.h"
+#include "platform/platform.h"
+
+namespace amfrt {
+
+// Where a writer puts one picture: luma rows, then rows of interleaved chroma samples,
+// both `pitch` bytes apart.
+struct MappedPicture {
+  uint8_t* luma;
+  uint8_t* chroma;
+  size_t pitch;
+};
+
+class SurfaceMemory {
+ public:
+  virtual ~SurfaceMemory() = default;
+  virtual amf::AMF_MEMORY_TYPE MemoryType() const = 0;
+  // The IDirect3DSurface9* or ID3D11Texture2D*, without a reference for the caller.
+  virtual void* Native() const = 0;
+  // Bytes from one row to the next, in both planes.
+  virtual amf::amf_int32 Pitch() const = 0;
+  // Lets `fill` write a picture and stores it in the resource; false when Direct3D refused.
+  virtual bool Store(const std::function<void(const MappedPicture&)>& fill) = 0;
+};
+
+bool IsSurfaceFormat(amf::AMF_SURFACE_FORMAT format);
+// Bytes per sample: 1 for NV12, 2 for P010.
+int BytesPerSample(amf::AMF_SURFACE_FORMAT format);
+
+// Null when Direct3D refuses the resource.
+std::unique_ptr<SurfaceMemory> CreateDx9SurfaceMemory(IDirect3DDevice9* device, amf::AMF_SURFACE_FORMAT format,
+                                                      int width, int height);
+std::unique_ptr<SurfaceMemory> CreateDx11SurfaceMemory(ID3D11Device* device, amf::AMF_SURFACE_FORMAT format,
+                                                       int width, int height);
+
+}  // namespace amfrt

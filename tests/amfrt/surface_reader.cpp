@@ -1,0 +1,131 @@
+#include "surface_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "platform/ref_ptr.h"
+
+extern "C" {
+#include <libavutil/md5.h>
+}
+
+namespace amfrt_test {
+namespace {
+
+// The interleaved NV12 / P010 memory of a resource: luma rows, then chroma rows.
+struct Interleaved {
+  const uint8_t* luma;
+  const uint8_t* chroma;
+  size_t pitch;
+};
+
+PlanarPicture Deinterleave(const Interleaved& memory, int width, int height, bool p010) {
+  PlanarPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.bits = p010 ? 10 : 8;
+  int bytes = p010 ? 2 : 1;
+  int chromaWidth = (width + 1) / 2;
+  int chromaHeight = (height + 1) / 2;
+  picture.bytes.reserve(size_t(width) * height * bytes + 2 * size_t(chromaWidth) * chromaHeight * bytes);
+  auto put = [&](const uint8_t* sample) {
+    if (!p010) {
+      picture.bytes.push_back(sample[0]);
+      return;
+    }
+    unsigned value = (sample[0] | unsigned(sample[1]) << 8) >> 6;
+    picture.bytes.push_back(static_cast<uint8_t>(value));
+    picture.bytes.push_back(static_cast<uint8_t>(value >> 8));
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) put(memory.luma + y * memory.pitch + x * bytes);
+  for (int component = 0; component < 2; ++component)
+    for (int y = 0; y < chromaHeight; ++y)
+      for (int x = 0; x < chromaWidth; ++x) put(memory.chroma + y * memory.pitch + (2 * x + component) * bytes);
+  return picture;
+}
+
+PlanarPicture ReadDx9(IDirect3DSurface9* surface, int width, int height, bool p010) {
+  D3DSURFACE_DESC desc{};
+  EXPECT_EQ(surface->GetDesc(&desc), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+    ADD_FAILURE() << "LockRect failed";
+    return {};
+  }
+  auto* bits = static_cast<const uint8_t*>(locked.pBits);
+  size_t pitch = static_cast<size_t>(locked.Pitch);
+  PlanarPicture picture = Deinterleave({bits, bits + pitch * desc.Height, pitch}, width, height, p010);
+  surface->UnlockRect();
+  return picture;
+}
+
+PlanarPicture ReadDx11(ID3D11Texture2D* texture, int width, int height, bool p010) {
+  D3D11_TEXTURE2D_DESC desc{};
+  texture->GetDesc(&desc);
+  desc.Usage = D3D11_USAGE_STAGING;
+  desc.BindFlags = 0;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  qdx::ComPtr<ID3D11Device> device;
+  texture->GetDevice(device.ReleaseAndGetAddressOf());
+  qdx::ComPtr<ID3D11Texture2D> staging;
+  if (device->CreateTexture2D(&desc, nullptr, staging.ReleaseAndGetAddressOf()) != S_OK) {
+    ADD_FAILURE() << "no staging texture";
+    return {};
+  }
+  qdx::ComPtr<ID3D11DeviceContext> context;
+  device->GetImmediateContext(context.ReleaseAndGetAddressOf());
+  context->CopyResource(staging.Get(), texture);
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  if (context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped) != S_OK) {
+    ADD_FAILURE() << "Map failed";
+    return {};
+  }
+  auto* bytes = static_cast<const uint8_t*>(mapped.pData);
+  PlanarPicture picture =
+      Deinterleave({bytes, bytes + size_t(mapped.RowPitch) * desc.Height, mapped.RowPitch}, width, height, p010);
+  context->Unmap(staging.Get(), 0);
+  return picture;
+}
+
+}  // namespace
+
+unsigned PlanarPicture::Sample(int plane, int x, int y) const {
+  int bytesPer = bits == 8 ? 1 : 2;
+  int chromaWidth = (width + 1) / 2;
+  int chromaHeight = (height + 1) / 2;
+  size_t offset = plane == 0 ? size_t(y) * width + x
+                             : size_t(width) * height + size_t(plane - 1) * chromaWidth * chromaHeight +
+                                   size_t(y) * chromaWidth + x;
+  const uint8_t* at = &bytes[offset * bytesPer];
+  return bytesPer == 1 ? at[0] : at[0] | unsigned(at[1]) << 8;
+}
+
+PlanarPicture ReadSurface(amf::AMFSurface* surface) {
+  amf::AMFPlane* luma = surface->GetPlane(amf::AMF_PLANE_Y);
+  if (!luma) {
+    ADD_FAILURE() << "surface without a luma plane";
+    return {};
+  }
+  bool p010 = surface->GetFormat() == amf::AMF_SURFACE_P010;
+  int width = luma->GetWidth();
+  int height = luma->GetHeight();
+  void* native = surface->GetPlaneAt(0)->GetNative();
+  if (surface->GetMemoryType() == amf::AMF_MEMORY_DX9)
+    return ReadDx9(static_cast<IDirect3DSurface9*>(native), width, height, p010);
+  return ReadDx11(static_cast<ID3D11Texture2D*>(native), width, height, p010);
+}
+
+std::string Md5Hex(const std::vector<uint8_t>& bytes) {
+  uint8_t digest[16];
+  av_md5_sum(digest, bytes.data(), static_cast<int>(bytes.size()));
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : digest) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
+}  // namespace amfrt_test
