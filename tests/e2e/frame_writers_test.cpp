@@ -1,0 +1,108 @@
+// The writers against FFmpeg's own output: conformance streams decoded with libavcodec, given
+// the host's times as the plug-in assigns them (each picture the smallest time still waiting),
+// must give the very bytes of `ffmpeg -i FILE -f framemd5` kept beside the streams.
+#include "frame_writers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "host_packets.h"
+#include "libavcodec_decoder.h"
+
+namespace qdxplay {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string TempPath(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/qdx_play_parts_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string SharedStreams() {
+  const char* dir = std::getenv("QDX_SHARED_STREAMS");
+  return dir ? dir : "";
+}
+
+class Framemd5AgainstFfmpeg : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Framemd5AgainstFfmpeg, GivesFfmpegsBytes) {
+  const std::string stream = SharedStreams() + "/h264/" + GetParam();
+  const std::string reference = ReadFile(SharedStreams() + "/h264/ref/" + GetParam() + ".framemd5");
+  if (SharedStreams().empty() || reference.empty()) GTEST_SKIP() << "shared streams not found";
+
+  std::string error;
+  std::unique_ptr<Demuxer> demuxer = Demuxer::Open(stream, &error);
+  ASSERT_TRUE(demuxer) << error;
+  std::unique_ptr<LibavcodecDecoder> decoder = LibavcodecDecoder::Open(demuxer->info(), LibavcodecSettings{}, &error);
+  ASSERT_TRUE(decoder) << error;
+  HostPacketSource packets(demuxer.get(), 0, 0);
+  const FrameTiming timing{packets.timeBase(), packets.frameDuration(), demuxer->info().frameRate,
+                           demuxer->info().sampleAspect};
+  const std::string output = TempPath(std::string(GetParam()) + ".framemd5");
+  std::unique_ptr<FrameWriter> writer = MakeFrameWriter("framemd5", output, timing, &error);
+  ASSERT_TRUE(writer) << error;
+
+  std::multiset<int64_t> waitingTimes;
+  auto drain = [&] {
+    Picture picture;
+    while (decoder->Receive(&picture)) {
+      ASSERT_FALSE(waitingTimes.empty());
+      const int64_t time = *waitingTimes.begin();
+      waitingTimes.erase(waitingTimes.begin());
+      ASSERT_TRUE(writer->Write(picture, time, &error)) << error;
+    }
+  };
+  HostPacket packet;
+  while (packets.Next(&packet, &error)) {
+    waitingTimes.insert(packet.time);
+    ASSERT_TRUE(decoder->Send(packet.bytes, &error)) << error;
+    drain();
+  }
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_TRUE(decoder->Send({}, &error)) << error;
+  drain();
+  ASSERT_TRUE(writer->Finish(&error)) << error;
+  EXPECT_EQ(ReadFile(output), reference);
+  std::remove(output.c_str());
+}
+
+// Plain, with B-frames, with cropping to an unaligned size, and all-PCM macroblocks.
+INSTANTIATE_TEST_SUITE_P(Streams, Framemd5AgainstFfmpeg,
+                         ::testing::Values("BA_MW_D.264", "Cisco_Men_whisper_640x320_CABAC_Bframe_9.264",
+                                           "CVFC1_Sony_C.jsv", "QCIF_2P_I_allIPCM.264"));
+
+TEST(Y4mWriter, WritesHeaderAndFramesAndRefusesASizeChange) {
+  const std::string output = TempPath("frames.y4m");
+  std::string error;
+  std::unique_ptr<FrameWriter> writer = MakeFrameWriter("y4m", output, {{1, 25}, 1, {25, 1}, {1, 1}}, &error);
+  ASSERT_TRUE(writer) << error;
+  Picture picture{4, 2, 8, std::vector<uint8_t>(PlanarSize(4, 2, 8), 7)};
+  ASSERT_TRUE(writer->Write(picture, 0, &error)) << error;
+  ASSERT_TRUE(writer->Write(picture, 1, &error)) << error;
+  Picture bigger{6, 2, 8, std::vector<uint8_t>(PlanarSize(6, 2, 8), 7)};
+  EXPECT_FALSE(writer->Write(bigger, 2, &error));
+  ASSERT_TRUE(writer->Finish(&error)) << error;
+  const std::string frame = "FRAME\n" + std::string(12, '\7');
+  EXPECT_EQ(ReadFile(output), "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420mpeg2 XYSCSS=420MPEG2\n" + frame + frame);
+  std::remove(output.c_str());
+}
+
+TEST(FrameWriters, UnknownFormatIsRefused) {
+  std::string error;
+  EXPECT_EQ(MakeFrameWriter("png", "-", {}, &error), nullptr);
+  EXPECT_NE(error.find("png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qdxplay

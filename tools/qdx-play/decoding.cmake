@@ -1,0 +1,26 @@
+# The parts of qdx-play that decode files through the plug-in: reading files with libavformat,
+# describing the stream as a host does, feeding packets, reading frames back from their
+# surfaces and writing them out. A library, so that the program and the tests share it.
+# Linux only: it reads files with Debian's FFmpeg libraries.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QDX_PLAY_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+
+add_library(qdx_play_decoding STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/annexb.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decoder_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/demuxer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_checks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_writers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framemd5_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_error_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_packets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/libavcodec_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plugin_loader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/side_data_tag.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stream_description.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/y4m_writer.cpp)
+target_include_directories(qdx_play_decoding PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/plugin)
+target_link_libraries(qdx_play_decoding PUBLIC qdx_options winapi PkgConfig::QDX_PLAY_FFMPEG)

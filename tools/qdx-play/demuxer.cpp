@@ -1,0 +1,105 @@
+#include "demuxer.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace qdxplay {
+namespace {
+
+bool CodecFromId(AVCodecID id, VideoCodec* codec) {
+  switch (id) {
+    case AV_CODEC_ID_H264: *codec = VideoCodec::H264; return true;
+    case AV_CODEC_ID_HEVC: *codec = VideoCodec::Hevc; return true;
+    case AV_CODEC_ID_MPEG2VIDEO: *codec = VideoCodec::Mpeg2; return true;
+    case AV_CODEC_ID_AV1: *codec = VideoCodec::Av1; return true;
+    default: return false;
+  }
+}
+
+int BitDepth(const AVCodecParameters* parameters) {
+  if (const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(parameters->format)))
+    return descriptor->comp[0].depth;
+  return parameters->bits_per_raw_sample > 8 ? parameters->bits_per_raw_sample : 8;
+}
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+const char* CodecName(VideoCodec codec) {
+  switch (codec) {
+    case VideoCodec::H264: return "H.264";
+    case VideoCodec::Hevc: return "H.265";
+    case VideoCodec::Mpeg2: return "MPEG-2";
+    case VideoCodec::Av1: return "AV1";
+  }
+  return "?";
+}
+
+std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, std::string* error) {
+  AVFormatContext* format = nullptr;
+  if (int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr); result < 0) {
+    *error = "cannot open " + path + ": " + AvError(result);
+    return nullptr;
+  }
+  // A stream whose parameters cannot be found is still read: its packets go to the decoder as
+  // they are, and the picture size stays unknown, as a host that trusts its decoder would do.
+  avformat_find_stream_info(format, nullptr);
+
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  VideoStreamInfo info;
+  if (index < 0 || !CodecFromId(format->streams[index]->codecpar->codec_id, &info.codec)) {
+    *error = path + ": no H.264, H.265, MPEG-2 or AV1 video stream";
+    avformat_close_input(&format);
+    return nullptr;
+  }
+  AVStream* stream = format->streams[index];
+  const AVCodecParameters* parameters = stream->codecpar;
+  info.width = parameters->width;
+  info.height = parameters->height;
+  info.bitDepth = BitDepth(parameters);
+  info.timeBase = {stream->time_base.num, stream->time_base.den};
+  const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
+  info.frameRate = rate.num > 0 && rate.den > 0 ? Rational{rate.num, rate.den} : Rational{25, 1};
+  info.reorderDelay = parameters->video_delay;
+  info.sampleAspect = {parameters->sample_aspect_ratio.num, parameters->sample_aspect_ratio.den};
+  info.extradata.assign(parameters->extradata, parameters->extradata + parameters->extradata_size);
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    if (int(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
+  return std::unique_ptr<Demuxer>(new Demuxer(format, index, std::move(info)));
+}
+
+Demuxer::Demuxer(AVFormatContext* format, int streamIndex, VideoStreamInfo info)
+    : format_(format), packet_(av_packet_alloc()), streamIndex_(streamIndex), info_(std::move(info)) {}
+
+Demuxer::~Demuxer() {
+  av_packet_free(&packet_);
+  avformat_close_input(&format_);
+}
+
+bool Demuxer::Next(DemuxedPacket* packet) {
+  while (true) {
+    const int result = av_read_frame(format_, packet_);
+    if (result < 0) {
+      readError_ = result != AVERROR_EOF;
+      return false;
+    }
+    const bool ours = packet_->stream_index == streamIndex_ && packet_->size > 0;
+    if (ours) {
+      packet->data.assign(packet_->data, packet_->data + packet_->size);
+      packet->hasPts = packet_->pts != AV_NOPTS_VALUE;
+      packet->pts = packet->hasPts ? packet_->pts : 0;
+      packet->keyFrame = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
+    }
+    av_packet_unref(packet_);
+    if (ours) return true;
+  }
+}
+
+}  // namespace qdxplay

@@ -1,0 +1,67 @@
+#include "frame_checks.h"
+
+#include "side_data_tag.h"
+
+namespace qdxplay {
+
+void FrameChecks::Fed(int64_t time, uint64_t index) {
+  waitingTimes_.insert(time);
+  filedIndex_.emplace(time, index);  // a time already filed keeps its first packet's side data
+  anyFed_ = true;
+  lastIndex_ = index;
+}
+
+void FrameChecks::Reset() { waitingTimes_.clear(); }
+
+bool FrameChecks::Check(const DecodedFrame& frame, int bitDepth, std::string* problem) {
+  if (frame.version != kDecodedFrameVersion || frame.field16 != 4 || frame.field80 != 1) {
+    *problem = "frame record with unexpected fixed fields";
+    return false;
+  }
+  if (frame.kind != expectedKind_) {
+    *problem = "frame of kind " + std::to_string(frame.kind) + ", expected " + std::to_string(expectedKind_);
+    return false;
+  }
+  const int bytesPerSample = bitDepth > 8 ? 2 : 1;
+  if (!frame.surface || frame.width <= 0 || frame.height <= 0 || frame.pitch < frame.width * bytesPerSample) {
+    *problem = "frame of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) + ", pitch " +
+               std::to_string(frame.pitch);
+    return false;
+  }
+
+  int64_t expectedTime = lastTime_;
+  if (!waitingTimes_.empty()) {
+    expectedTime = *waitingTimes_.begin();
+    waitingTimes_.erase(waitingTimes_.begin());
+  }
+  lastTime_ = expectedTime;
+  if (frame.pts != expectedTime || frame.pts2 != frame.pts) {
+    *problem = "frame time " + std::to_string(frame.pts) + "/" + std::to_string(frame.pts2) + ", expected " +
+               std::to_string(expectedTime);
+    return false;
+  }
+
+  uint64_t index = 0;
+  const bool tagged = ReadPacketIndex(frame.sideData, &index);
+  if (!anyFed_) {
+    if (frame.sideData) {
+      *problem = "side data on a frame before any packet brought some";
+      return false;
+    }
+    return true;
+  }
+  uint64_t expectedIndex = lastIndex_;
+  if (auto filed = filedIndex_.find(frame.pts); filed != filedIndex_.end()) {
+    expectedIndex = filed->second;
+    filedIndex_.erase(filed);
+  }
+  if (!tagged || index != expectedIndex) {
+    *problem = "frame at time " + std::to_string(frame.pts) + " carries " +
+               (tagged ? "packet " + std::to_string(index) + "'s side data" : std::string("no readable side data")) +
+               ", expected packet " + std::to_string(expectedIndex) + "'s";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qdxplay
