@@ -3,6 +3,7 @@
 
 #include "winapi/com.h"
 #include "winapi/display.h"
+#include "winapi/errors.h"
 #include "winapi/library.h"
 #include "winapi/sync.h"
 #include "winapi/text.h"

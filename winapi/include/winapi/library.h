@@ -1,6 +1,12 @@
-// Dynamic libraries under their Windows file names (dlopen underneath).
+// Dynamic libraries under their Windows file names (dlopen underneath). A file name is
+// UTF-16 with '\\' or '/' as separator; a name without an extension gets ".dll".
+// A bare name is looked for where `flags` ask: with none of the LOAD_LIBRARY_SEARCH_*
+// bits, or with APPLICATION_DIR or DEFAULT_DIRS, first in the directory of the running
+// executable; then, with no bits, SYSTEM32 or DEFAULT_DIRS, where dlopen looks by
+// default. A module that cannot be found or loaded gives null and ERROR_MOD_NOT_FOUND.
 #pragma once
 
+#include "winapi/errors.h"
 #include "winapi/export.h"
 #include "winapi/types.h"
 
@@ -15,6 +21,4 @@ WINAPI_EXPORT HMODULE LoadLibraryW(LPCWSTR fileName);
 WINAPI_EXPORT HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD flags);
 WINAPI_EXPORT FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 WINAPI_EXPORT BOOL FreeLibrary(HMODULE module);
-WINAPI_EXPORT DWORD GetLastError(void);
-WINAPI_EXPORT void SetLastError(DWORD error);
 }

@@ -1,0 +1,14 @@
+// Test control of the Win32 layer's threads and handles (Linux build only). Not part
+// of Win32; the plug-in never calls it. Safe to call from any thread.
+#pragma once
+
+#include "winapi/export.h"
+
+extern "C" {
+// The next `count` calls of _beginthreadex fail as when the system has no resources
+// left: they start no thread, return 0 and set errno to EAGAIN. 0 cancels what is left.
+WINAPI_EXPORT void winapi_fail_next_thread_starts(unsigned count);
+// Event and thread handles open in the process now, so that tests can prove that
+// every handle was closed.
+WINAPI_EXPORT unsigned winapi_open_handle_count(void);
+}

@@ -1,0 +1,88 @@
+// _beginthreadex over POSIX threads. Each thread owns a reference to its Waitable, which
+// it signals when its procedure has returned; the handle holds another, so the handle
+// can be closed while the thread runs and waited for after the thread has ended.
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+#include "../sync/handle_table.h"
+#include "process.h"
+#include "thread_ids.h"
+#include "winapi/sync.h"
+#include "winapi_control.h"
+
+namespace {
+
+std::atomic<unsigned> failingStarts{0};
+
+struct ThreadStart {
+  _beginthreadex_proc_type procedure;
+  void* argument;
+  DWORD id;
+  std::shared_ptr<winapi_sync::Waitable> ended;
+};
+
+void* RunThread(void* param) {
+  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(param));
+  winapi_thread::AdoptThreadId(start->id);
+  start->procedure(start->argument);
+  start->ended->Signal();
+  return nullptr;
+}
+
+bool TakeScriptedFailure() {
+  unsigned left = failingStarts.load();
+  while (left > 0)
+    if (failingStarts.compare_exchange_weak(left, left - 1)) return true;
+  return false;
+}
+
+// Starts the thread detached: nobody joins it, its end is told by its Waitable.
+int CreateDetachedThread(unsigned stackSize, ThreadStart* start) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  if (stackSize != 0)
+    pthread_attr_setstacksize(&attributes, stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize);
+  pthread_t thread;
+  const int error = pthread_create(&thread, &attributes, RunThread, start);
+  pthread_attr_destroy(&attributes);
+  return error;
+}
+
+}  // namespace
+
+extern "C" {
+
+WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize, _beginthreadex_proc_type startAddress,
+                                       void* argList, unsigned initFlag, unsigned* threadId) {
+  if (!startAddress || (initFlag & CREATE_SUSPENDED)) {
+    errno = EINVAL;
+    return 0;
+  }
+  if (TakeScriptedFailure()) {
+    errno = EAGAIN;
+    return 0;
+  }
+  auto ended = std::make_shared<winapi_sync::Waitable>(/*manualReset=*/true, /*signalled=*/false);
+  auto start = std::make_unique<ThreadStart>(ThreadStart{startAddress, argList, winapi_thread::NewThreadId(), ended});
+  const DWORD id = start->id;
+  // The handle exists before the thread runs, so the thread may end and be waited for at once.
+  HANDLE handle = winapi_sync::OpenHandle(std::move(ended));
+  const int error = CreateDetachedThread(stackSize, start.get());
+  if (error != 0) {
+    winapi_sync::CloseOpenHandle(handle);
+    errno = error;
+    return 0;
+  }
+  start.release();  // now owned by the thread
+  if (threadId) *threadId = id;
+  return reinterpret_cast<uintptr_t>(handle);
+}
+
+WINAPI_EXPORT void winapi_fail_next_thread_starts(unsigned count) { failingStarts.store(count); }
+
+}  // extern "C"
