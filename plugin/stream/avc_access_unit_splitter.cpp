@@ -86,12 +86,17 @@ void AvcAccessUnitSplitter::Scan() {
     }
     if (!ended) {
       scanFrom_ = std::max(scanFrom_, end);
-      EnforceBound();
+      if (!KeepWithinBound(end)) DropNalUnit(end, false);
       return;
     }
     const size_t sizeBefore = buffer_.size();
-    FinishNalUnit(next);
-    one -= sizeBefore - buffer_.size();  // FinishNalUnit may drop the unit's bytes
+    if (KeepWithinBound(next)) {
+      FinishNalUnit(next);
+    } else {
+      DropNalUnit(next, true);
+    }
+    // Both may have taken the NAL unit's bytes out of the buffer.
+    one -= sizeBefore - buffer_.size();
     next -= sizeBefore - buffer_.size();
     BeginNalUnit(next, one + 1);
   }
@@ -101,8 +106,9 @@ bool AvcAccessUnitSplitter::BeginFirstNalUnit() {
   const size_t end = buffer_.size();
   const size_t one = FindStartCode(buffer_.data(), std::max(scanFrom_, pendingBegin_ + 2), end);
   if (one == kNotFound) {
-    // Keep the last two bytes: they may be the zeros of a start code still to come.
-    if (end - pendingBegin_ > 2) Erase(pendingBegin_, end - 2);
+    // Keep the last three bytes: they may be the zeros of a four-byte start code whose
+    // 01 is still to come.
+    if (end - pendingBegin_ > 3) Erase(pendingBegin_, end - 3);
     scanFrom_ = buffer_.size();
     return false;
   }
@@ -177,16 +183,24 @@ void AvcAccessUnitSplitter::FinishNalUnit(size_t next) {
   }
 }
 
-void AvcAccessUnitSplitter::EnforceBound() {
-  if (buffer_.size() - pendingBegin_ <= maxUnitBytes_) return;
+bool AvcAccessUnitSplitter::KeepWithinBound(size_t nalEnd) {
+  if (nalEnd - pendingBegin_ <= maxUnitBytes_) return true;
   if (nalBegin_ > pendingBegin_) {
+    // Hand out what came before; the NAL unit being read begins the next unit.
     CutAt(nalBegin_);
     pendingHasVcl_ = nalClassified_ && AvcNalIsVcl(nalType_);
-    if (buffer_.size() - pendingBegin_ <= maxUnitBytes_) return;
   }
-  // One NAL unit alone beyond the bound: drop it, and the rest of it as it arrives.
-  inNalUnit_ = false;
+  return nalEnd - pendingBegin_ <= maxUnitBytes_;
+}
+
+void AvcAccessUnitSplitter::DropNalUnit(size_t nalEnd, bool ended) {
   pendingHasVcl_ = false;
+  if (ended) {
+    Erase(nalBegin_, nalEnd);
+    return;
+  }
+  // Not ended yet: drop it, and the rest of it as it arrives, up to the next start code.
+  inNalUnit_ = false;
   scanFrom_ = buffer_.size();
   BeginFirstNalUnit();
 }

@@ -82,7 +82,11 @@ class AvcAccessUnitSplitter {
   void OnSlice(const AvcSliceHeader& header);
   // The NAL unit being read ends where the next begins.
   void FinishNalUnit(size_t next);
-  void EnforceBound();
+  // Keeps the unit being assembled within the bound while the NAL unit being read
+  // reaches nalEnd: hands out what came before that NAL unit if need be. False when the
+  // NAL unit alone is beyond the bound.
+  bool KeepWithinBound(size_t nalEnd);
+  void DropNalUnit(size_t nalEnd, bool ended);
   void CutAt(size_t offset);
   void Erase(size_t from, size_t to);
   void Compact();

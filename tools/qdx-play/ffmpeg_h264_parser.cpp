@@ -6,6 +6,8 @@
 namespace qdxplay {
 
 FfmpegH264Parser::FfmpegH264Parser() {
+  // The parser's own complaints (a unit without picture, say) are not of interest here.
+  av_log_set_level(AV_LOG_QUIET);
   parser_ = av_parser_init(AV_CODEC_ID_H264);
   codec_ = avcodec_alloc_context3(nullptr);
   if (!parser_ || !codec_) {
