@@ -18,6 +18,10 @@ extern "C" {
 
 #include "host_pixel_format.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // The plug-in's high-bit-depth set, in the host build's numbering.
@@ -85,6 +89,10 @@ ProbeResult Probe(const VantadecLibrary& lib, const std::vector<uint8_t>& extrad
 
 // The parameter sets that libx265 writes for a small picture in `format`.
 std::vector<uint8_t> HevcConfiguration(AVPixelFormat format) {
+#if defined(__SANITIZE_ADDRESS__)
+  // libx265 keeps some allocations of every encoder it opens for the life of the process.
+  __lsan::ScopedDisabler x265KeepsAllocations;
+#endif
   const AVCodec* encoder = avcodec_find_encoder_by_name("libx265");
   if (!encoder) return {};
   AVCodecContext* context = avcodec_alloc_context3(encoder);
