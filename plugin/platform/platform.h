@@ -8,12 +8,14 @@
 #include <process.h>
 #include <objbase.h>
 #define QDX_EXPORT extern "C" __declspec(dllexport)
+#define QDX_EXPORT_CPP __declspec(dllexport)
 // Wide literals: UTF-16 on both builds (wchar_t here, char16_t on Linux).
 #define W(text) L##text
 #else
 #include <windows.h>
 #include <process.h>
 #define QDX_EXPORT extern "C" __attribute__((visibility("default")))
+#define QDX_EXPORT_CPP __attribute__((visibility("default")))
 #define W(text) u##text
 #endif
 // Direct3D 9 and 11: the system's headers on Windows, the software devices of winapi/ on Linux.

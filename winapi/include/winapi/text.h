@@ -38,6 +38,8 @@ WINAPI_EXPORT int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args);
 // Bounded form: writes at most `count` units, with the NUL only when it fits; returns the
 // length, or -1 when the output was cut. A null buffer with `count` 0 returns the length.
 WINAPI_EXPORT int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* format, va_list args);
+// The length that the format gives, without the NUL; -1 for a null format.
+WINAPI_EXPORT int _vscwprintf(const WCHAR* format, va_list args);
 }
 
 // Wide string functions on UTF-16 text. They overload the C library's wchar_t

@@ -1,4 +1,5 @@
-// wsprintfW, wvsprintfW and _vsnwprintf: the wide formatter with each one's buffer rule.
+// wsprintfW, wvsprintfW, _vsnwprintf and _vscwprintf: the wide formatter with each one's
+// buffer rule.
 #include <cerrno>
 #include <cstring>
 
@@ -46,6 +47,14 @@ WINAPI_EXPORT int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* format, 
   std::memcpy(buffer, text.data(), copied * sizeof(WCHAR));
   if (text.size() < count) buffer[text.size()] = 0;
   return text.size() <= count ? static_cast<int>(text.size()) : -1;
+}
+
+WINAPI_EXPORT int _vscwprintf(const WCHAR* format, va_list args) {
+  if (!format) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(winapi_text::FormatWide(format, args).size());
 }
 
 }  // extern "C"
