@@ -8,6 +8,10 @@ extern "C" {
 // The next `count` calls of _beginthreadex fail as when the system has no resources
 // left: they start no thread, return 0 and set errno to EAGAIN. 0 cancels what is left.
 WINAPI_EXPORT void winapi_fail_next_thread_starts(unsigned count);
+// The next `count` calls of _beginthreadex return only after the new thread has ended:
+// the worst case of scheduling, for code that must not assume that a new thread waits
+// for its creator. 0 cancels what is left.
+WINAPI_EXPORT void winapi_end_next_threads_before_start_returns(unsigned count);
 // Event and thread handles open in the process now, so that tests can prove that
 // every handle was closed.
 WINAPI_EXPORT unsigned winapi_open_handle_count(void);

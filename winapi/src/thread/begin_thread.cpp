@@ -17,6 +17,7 @@
 namespace {
 
 std::atomic<unsigned> failingStarts{0};
+std::atomic<unsigned> startsThatWaitForTheEnd{0};
 
 struct ThreadStart {
   _beginthreadex_proc_type procedure;
@@ -33,10 +34,11 @@ void* RunThread(void* param) {
   return nullptr;
 }
 
-bool TakeScriptedFailure() {
-  unsigned left = failingStarts.load();
+// Takes one from a count of scripted starts; false when none is left.
+bool TakeOne(std::atomic<unsigned>& scripted) {
+  unsigned left = scripted.load();
   while (left > 0)
-    if (failingStarts.compare_exchange_weak(left, left - 1)) return true;
+    if (scripted.compare_exchange_weak(left, left - 1)) return true;
   return false;
 }
 
@@ -63,7 +65,7 @@ WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize, _begi
     errno = EINVAL;
     return 0;
   }
-  if (TakeScriptedFailure()) {
+  if (TakeOne(failingStarts)) {
     errno = EAGAIN;
     return 0;
   }
@@ -71,7 +73,7 @@ WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize, _begi
   auto start = std::make_unique<ThreadStart>(ThreadStart{startAddress, argList, winapi_thread::NewThreadId(), ended});
   const DWORD id = start->id;
   // The handle exists before the thread runs, so the thread may end and be waited for at once.
-  HANDLE handle = winapi_sync::OpenHandle(std::move(ended));
+  HANDLE handle = winapi_sync::OpenHandle(ended);
   const int error = CreateDetachedThread(stackSize, start.get());
   if (error != 0) {
     winapi_sync::CloseOpenHandle(handle);
@@ -79,10 +81,15 @@ WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize, _begi
     return 0;
   }
   start.release();  // now owned by the thread
+  if (TakeOne(startsThatWaitForTheEnd)) ended->Wait(INFINITE);
   if (threadId) *threadId = id;
   return reinterpret_cast<uintptr_t>(handle);
 }
 
 WINAPI_EXPORT void winapi_fail_next_thread_starts(unsigned count) { failingStarts.store(count); }
+
+WINAPI_EXPORT void winapi_end_next_threads_before_start_returns(unsigned count) {
+  startsThatWaitForTheEnd.store(count);
+}
 
 }  // extern "C"

@@ -1,0 +1,124 @@
+// _beginthreadex handles: waitable until the thread ends, closable at any time; Sleep;
+// the test controls that BaseThread's tests use.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/platform.h"
+#include "winapi_control.h"
+
+namespace {
+
+struct Gate {
+  HANDLE open = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> runs{0};
+  std::atomic<DWORD> seenId{0};
+  ~Gate() { CloseHandle(open); }
+};
+
+unsigned __stdcall WaitAtGate(void* param) {
+  auto* gate = static_cast<Gate*>(param);
+  gate->seenId = GetCurrentThreadId();
+  WaitForSingleObject(gate->open, INFINITE);
+  ++gate->runs;
+  return 7;
+}
+
+class ThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { openHandles_ = winapi_open_handle_count(); }
+  void TearDown() override {
+    winapi_fail_next_thread_starts(0);
+    winapi_end_next_threads_before_start_returns(0);
+    EXPECT_EQ(winapi_open_handle_count(), openHandles_) << "a handle was left open";
+  }
+
+  static HANDLE Begin(Gate& gate, unsigned* id = nullptr) {
+    return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitAtGate, &gate, 0, id));
+  }
+
+ private:
+  unsigned openHandles_ = 0;
+};
+
+TEST_F(ThreadTest, HandleIsSignalledOnlyOnceTheThreadHasEnded) {
+  Gate gate;
+  unsigned id = 0;
+  HANDLE thread = Begin(gate, &id);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, 30), WAIT_TIMEOUT);
+  SetEvent(gate.open);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(gate.runs.load(), 1);
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(gate.seenId.load(), id) << "the reported id is the one the thread sees";
+  EXPECT_NE(id, GetCurrentThreadId());
+  // A finished thread stays signalled for every later wait.
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(thread));
+}
+
+TEST_F(ThreadTest, HandleCanBeClosedWhileTheThreadRuns) {
+  Gate gate;
+  HANDLE thread = Begin(gate);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(CloseHandle(thread));
+  SetEvent(gate.open);
+  for (int i = 0; i < 500 && gate.runs.load() == 0; ++i) Sleep(2);
+  EXPECT_EQ(gate.runs.load(), 1) << "closing the handle must not end or lose the thread";
+}
+
+TEST_F(ThreadTest, ScriptedFailureStartsNoThread) {
+  Gate gate;
+  SetEvent(gate.open);
+  winapi_fail_next_thread_starts(1);
+  errno = 0;
+  EXPECT_EQ(Begin(gate), nullptr);
+  EXPECT_EQ(errno, EAGAIN);
+  HANDLE next = Begin(gate);  // only the next start fails
+  ASSERT_NE(next, nullptr);
+  WaitForSingleObject(next, INFINITE);
+  CloseHandle(next);
+  EXPECT_EQ(gate.runs.load(), 1);
+}
+
+TEST_F(ThreadTest, StartCanBeMadeToReturnAfterTheThreadHasEnded) {
+  Gate gate;
+  SetEvent(gate.open);
+  winapi_end_next_threads_before_start_returns(1);
+  HANDLE thread = Begin(gate);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(gate.runs.load(), 1);
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+  CloseHandle(thread);
+}
+
+TEST_F(ThreadTest, SuspendedStartIsRefused) {
+  Gate gate;
+  errno = 0;
+  EXPECT_EQ(_beginthreadex(nullptr, 0, WaitAtGate, &gate, CREATE_SUSPENDED, nullptr), 0u);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(_beginthreadex(nullptr, 0, nullptr, &gate, 0, nullptr), 0u);
+}
+
+TEST(SleepTest, SleepsAtLeastTheTimeAsked) {
+  const auto start = std::chrono::steady_clock::now();
+  Sleep(20);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  Sleep(0);  // yields and returns
+}
+
+TEST(ThreadIds, EachThreadHasItsOwnStableId) {
+  const DWORD mine = GetCurrentThreadId();
+  EXPECT_EQ(GetCurrentThreadId(), mine);
+  DWORD other = 0;
+  std::thread([&] { other = GetCurrentThreadId(); }).join();
+  EXPECT_NE(other, 0u);
+  EXPECT_NE(other, mine);
+}
+
+}  // namespace
