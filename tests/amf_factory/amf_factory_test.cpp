@@ -88,6 +88,8 @@ struct FailingStep {
   bool libraryFreed;
 };
 
+void PrintTo(const FailingStep& step, std::ostream* os) { *os << step.name; }
+
 class AmfFactoryFailureTest : public AmfFactoryTest, public ::testing::WithParamInterface<FailingStep> {};
 
 TEST_P(AmfFactoryFailureTest, GivesTheStepsResultAndLeavesNothingBound) {

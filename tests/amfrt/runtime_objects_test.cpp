@@ -172,6 +172,11 @@ struct SurfaceCase {
   int height;
 };
 
+void PrintTo(const SurfaceCase& c, std::ostream* os) {
+  *os << DeviceName(c.device) << (c.format == amf::AMF_SURFACE_P010 ? " P010 " : " NV12 ") << c.width << "x"
+      << c.height;
+}
+
 class RuntimeSurfaceTest : public RuntimeTest, public ::testing::WithParamInterface<SurfaceCase> {};
 
 TEST_P(RuntimeSurfaceTest, SurfaceLivesOnTheContextsDeviceWithTwoPlanes) {

@@ -1,5 +1,6 @@
 // Textures on a Direct3D 11 device: NV12 / P010 textures of default usage, written with
-// UpdateSubresource on the device's immediate context.
+// UpdateSubresource on the device's immediate context. A device that cannot hold textures of
+// those formats gets the same bytes in a single-plane texture instead (see TextureLayout).
 #include <d3d10.h>
 
 #include <vector>
@@ -12,6 +13,36 @@ namespace {
 
 DXGI_FORMAT DxgiFormat(amf::AMF_SURFACE_FORMAT format) {
   return format == amf::AMF_SURFACE_P010 ? DXGI_FORMAT_P010 : DXGI_FORMAT_NV12;
+}
+
+// What the texture of one surface is made of: its format and its number of rows.
+struct TextureLayout {
+  DXGI_FORMAT format;
+  UINT rows;
+};
+
+// Whether the device offers 2D textures of a planar format. Wine's Direct3D 11 makes NV12
+// textures but reports no 2D texture support for them, and indeed carries no data through
+// their UpdateSubresource, copies or Map; it refuses P010 ones. The software device of the
+// Linux build holds both.
+bool HoldsPlanarTextures(ID3D11Device* device, DXGI_FORMAT format) {
+#ifdef _WIN32
+  UINT support = 0;
+  return SUCCEEDED(device->CheckFormatSupport(format, &support)) && (support & D3D11_FORMAT_SUPPORT_TEXTURE2D);
+#else
+  (void)device;
+  (void)format;
+  return true;
+#endif
+}
+
+// NV12 / P010 where the device holds them; otherwise R8 / R16 textures with the same bytes:
+// the luma rows, then half as many rows of interleaved chroma, each row one pitch long.
+TextureLayout ChooseLayout(ID3D11Device* device, amf::AMF_SURFACE_FORMAT format, UINT lumaRows) {
+  const DXGI_FORMAT planar = DxgiFormat(format);
+  if (HoldsPlanarTextures(device, planar)) return TextureLayout{planar, lumaRows};
+  const DXGI_FORMAT plain = format == amf::AMF_SURFACE_P010 ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8_UNORM;
+  return TextureLayout{plain, lumaRows * 3 / 2};
 }
 
 // Holds the device's multithread lock, when it has one, while the runtime's decoding
@@ -67,19 +98,21 @@ class Dx11SurfaceMemory final : public SurfaceMemory {
 
 std::unique_ptr<SurfaceMemory> CreateDx11SurfaceMemory(ID3D11Device* device, amf::AMF_SURFACE_FORMAT format,
                                                        int width, int height) {
+  const UINT lumaRows = (static_cast<UINT>(height) + 1) & ~1u;
+  const TextureLayout layout = ChooseLayout(device, format, lumaRows);
   D3D11_TEXTURE2D_DESC desc{};
   desc.Width = (static_cast<UINT>(width) + 1) & ~1u;
-  desc.Height = (static_cast<UINT>(height) + 1) & ~1u;
+  desc.Height = layout.rows;
   desc.MipLevels = 1;
   desc.ArraySize = 1;
-  desc.Format = DxgiFormat(format);
+  desc.Format = layout.format;
   desc.SampleDesc.Count = 1;
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
   qdx::ComPtr<ID3D11Texture2D> texture;
   if (FAILED(device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf())) || !texture) return nullptr;
   UINT pitch = desc.Width * static_cast<UINT>(BytesPerSample(format));
-  return std::make_unique<Dx11SurfaceMemory>(qdx::ComPtr<ID3D11Device>(device), std::move(texture), desc.Height,
+  return std::make_unique<Dx11SurfaceMemory>(qdx::ComPtr<ID3D11Device>(device), std::move(texture), lumaRows,
                                              pitch);
 }
 

@@ -1,0 +1,303 @@
+// A decoder component on the model backend: the hardware-like contract of the component
+// (input queue, output pool, display order, drain, flush, terminate, properties, caps).
+#include <thread>
+
+#include "model_component_fixture.h"
+
+namespace amfrt_test {
+namespace {
+
+using std::chrono::milliseconds;
+
+struct OutputCase {
+  Device device;
+  amf::AMF_SURFACE_FORMAT format;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << DeviceName(c.device) << (c.format == amf::AMF_SURFACE_P010 ? " P010" : " NV12");
+}
+
+class ModelOutputTest : public ModelComponentTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(ModelOutputTest, EachInputGivesItsPictureInSubmissionOrderThenEof) {
+  Start(GetParam().device, GetParam().format, 50, 30);
+  const amf::amf_pts times[] = {3000, 1000, 2000, -7, 5000};
+  for (int n = 0; n < 5; ++n) ASSERT_EQ(Submit(n, times[n]), amf::AMF_OK);
+  ASSERT_EQ(component_->Drain(), amf::AMF_OK);
+  for (int n = 0; n < 5; ++n) {
+    auto surface = NextSurface();
+    ASSERT_TRUE(surface) << "picture " << n;
+    EXPECT_EQ(surface->GetFormat(), GetParam().format);
+    EXPECT_EQ(surface->GetMemoryType(), MemoryTypeOf(GetParam().device));
+    EXPECT_EQ(surface->GetPts(), times[n]);
+    EXPECT_TRUE(HoldsModelPicture(surface.Get(), n, n));
+  }
+  AMFPtr<amf::AMFData> data;
+  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_EOF);
+  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_EOF);
+  EXPECT_FALSE(data);
+  EXPECT_EQ(amfrt_stat(AMFRT_STAT_PICTURES_OUTPUT), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, ModelOutputTest,
+                         ::testing::Values(OutputCase{Device::Dx9, amf::AMF_SURFACE_NV12},
+                                           OutputCase{Device::Dx9, amf::AMF_SURFACE_P010},
+                                           OutputCase{Device::Dx11, amf::AMF_SURFACE_NV12},
+                                           OutputCase{Device::Dx11, amf::AMF_SURFACE_P010}),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) {
+                           return std::string(DeviceName(info.param.device)) +
+                                  (info.param.format == amf::AMF_SURFACE_P010 ? "P010" : "NV12");
+                         });
+
+TEST_F(ModelComponentTest, QueryOutputRepeatsWhileThePictureIsBeingDecoded) {
+  amfrt_set_decode_delay_ms(100);
+  Start();
+  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
+  AMFPtr<amf::AMFData> data;
+  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_REPEAT);
+  EXPECT_FALSE(data);
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 0, 0));
+}
+
+TEST_F(ModelComponentTest, InputQueueFillsWhileDecodingLagsAndTakesInputAgainLater) {
+  const int kQueue = 3;
+  amfrt_set_input_queue_size(kQueue);
+  amfrt_set_decode_delay_ms(30);
+  Start();
+  // The decoding thread takes at most one buffer off the queue while it works on it.
+  int accepted = 0;
+  amf::AMF_RESULT result = amf::AMF_OK;
+  while (accepted <= kQueue + 1 && (result = Submit(accepted, accepted)) == amf::AMF_OK) ++accepted;
+  EXPECT_EQ(result, amf::AMF_INPUT_FULL);
+  EXPECT_GE(accepted, kQueue);
+  EXPECT_LE(accepted, kQueue + 1);
+
+  // The refused buffer is taken once the queue has room; nothing is lost or reordered.
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((result = Submit(accepted, accepted)) == amf::AMF_INPUT_FULL && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  ASSERT_EQ(result, amf::AMF_OK);
+  ++accepted;
+  ASSERT_EQ(component_->Drain(), amf::AMF_OK);
+  for (int n = 0; n < accepted; ++n) EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), n, n)) << n;
+}
+
+TEST_F(ModelComponentTest, AConsumerHoldingEverySurfaceStopsInputUntilOneComesBack) {
+  const int kPool = 3;
+  amfrt_set_output_pool_size(kPool);
+  Start();
+  std::vector<AMFPtr<amf::AMFSurface>> held;
+  for (int n = 0; n < kPool; ++n) {
+    ASSERT_EQ(Submit(n, n), amf::AMF_OK);
+    held.push_back(NextSurface());
+    ASSERT_TRUE(held.back());
+  }
+  EXPECT_EQ(Submit(kPool, kPool), amf::AMF_DECODER_NO_FREE_SURFACES);
+  EXPECT_EQ(Submit(kPool, kPool), amf::AMF_DECODER_NO_FREE_SURFACES);
+
+  // The surface that comes back is the one the next picture is decoded into.
+  void* returned = held[1]->GetPlaneAt(0)->GetNative();
+  held[1].Reset();
+  ASSERT_EQ(Submit(kPool, kPool), amf::AMF_OK);
+  auto next = NextSurface();
+  EXPECT_TRUE(HoldsModelPicture(next.Get(), kPool, kPool));
+  EXPECT_EQ(next->GetPlaneAt(0)->GetNative(), returned);
+  // The held pictures were not touched meanwhile.
+  EXPECT_TRUE(HoldsModelPicture(held[0].Get(), 0, 0));
+  EXPECT_TRUE(HoldsModelPicture(held[2].Get(), 2, 2));
+  EXPECT_EQ(amfrt_live_objects("surface"), kPool);
+}
+
+TEST_F(ModelComponentTest, DecodingWaitsForAFreeSurface) {
+  amfrt_set_output_pool_size(1);
+  Start();
+  // Both are taken: the pool has a free surface when they are submitted.
+  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
+  ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
+  auto first = NextSurface();
+  ASSERT_TRUE(HoldsModelPicture(first.Get(), 0, 0));
+  EXPECT_FALSE(NextSurface(milliseconds(50)));
+  first.Reset();
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 1, 1));
+}
+
+TEST_F(ModelComponentTest, DrainRefusesFurtherInputAndEndsWithEof) {
+  amfrt_set_decode_delay_ms(10);
+  Start();
+  for (int n = 0; n < 4; ++n) ASSERT_EQ(Submit(n, n), amf::AMF_OK);
+  ASSERT_EQ(component_->Drain(), amf::AMF_OK);
+  EXPECT_EQ(component_->Drain(), amf::AMF_OK);
+  EXPECT_EQ(Submit(9, 9), amf::AMF_EOF);
+  for (int n = 0; n < 4; ++n) EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), n, n));
+  AMFPtr<amf::AMFData> data;
+  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_EOF);
+}
+
+TEST_F(ModelComponentTest, FlushDropsQueuedInputAndUndeliveredPicturesAndDecodesAfresh) {
+  amfrt_set_decode_delay_ms(20);
+  amfrt_set_input_queue_size(8);
+  Start();
+  for (int n = 0; n < 6; ++n) ASSERT_EQ(Submit(n, n), amf::AMF_OK);
+  ASSERT_TRUE(NextSurface());
+  ASSERT_EQ(component_->Flush(), amf::AMF_OK);
+  EXPECT_FALSE(NextSurface(milliseconds(100))) << "a picture from before the flush";
+
+  // The picture index starts again, and the new input is all that comes out.
+  ASSERT_EQ(Submit(10, 100), amf::AMF_OK);
+  ASSERT_EQ(Submit(11, 110), amf::AMF_OK);
+  ASSERT_EQ(component_->Drain(), amf::AMF_OK);
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 10, 0));
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 11, 1));
+  AMFPtr<amf::AMFData> data;
+  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_EOF);
+}
+
+TEST_F(ModelComponentTest, FlushAfterEndOfStreamTakesInputAgain) {
+  Start();
+  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
+  ASSERT_EQ(component_->Drain(), amf::AMF_OK);
+  ASSERT_TRUE(NextSurface());
+  AMFPtr<amf::AMFData> data;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (component_->QueryOutput(data.ReleaseAndGetAddressOf()) != amf::AMF_EOF) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end);
+  }
+  ASSERT_EQ(component_->Flush(), amf::AMF_OK);
+  ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 1, 0));
+}
+
+TEST_F(ModelComponentTest, FlushFreesADecoderWaitingForASurface) {
+  amfrt_set_output_pool_size(1);
+  Start();
+  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
+  ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
+  auto held = NextSurface();
+  ASSERT_TRUE(held);
+  // Picture 1 waits for the held surface; the flush drops it.
+  ASSERT_EQ(component_->Flush(), amf::AMF_OK);
+  held.Reset();
+  EXPECT_FALSE(NextSurface(milliseconds(50)));
+  ASSERT_EQ(Submit(2, 2), amf::AMF_OK);
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 2, 0));
+}
+
+TEST_F(ModelComponentTest, TerminateEndsDecodingWhileSurfacesAreHeldAndInitStartsAgain) {
+  amfrt_set_output_pool_size(2);
+  Start(Device::Dx9);
+  for (int n = 0; n < 4; ++n) Submit(n, n);
+  auto first = NextSurface();
+  auto second = NextSurface();
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(component_->Terminate(), amf::AMF_OK);
+  AMFPtr<amf::AMFData> data;
+  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_NOT_INITIALIZED);
+  EXPECT_EQ(Submit(5, 5), amf::AMF_NOT_INITIALIZED);
+  // Held surfaces stay valid after the end of their session and go once released.
+  EXPECT_TRUE(HoldsModelPicture(first.Get(), 0, 0));
+  EXPECT_EQ(amfrt_live_objects("surface"), 2);
+  first.Reset();
+  second.Reset();
+  EXPECT_EQ(amfrt_live_objects("surface"), 0);
+
+  ASSERT_EQ(component_->Init(amf::AMF_SURFACE_NV12, 64, 48), amf::AMF_OK);
+  ASSERT_EQ(Submit(6, 6), amf::AMF_OK);
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 6, 0));
+}
+
+TEST_F(ModelComponentTest, CallsOutsideAnInitialisedSessionAreRefused) {
+  context_ = NewContext(Device::Dx11);
+  component_ = NewComponent(context_.Get(), u"AMFVideoDecoderUVD_H264_AVC");
+  AMFPtr<amf::AMFData> data;
+  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_NOT_INITIALIZED);
+  EXPECT_EQ(Submit(0, 0), amf::AMF_NOT_INITIALIZED);
+  EXPECT_EQ(component_->Drain(), amf::AMF_NOT_INITIALIZED);
+  EXPECT_EQ(component_->Flush(), amf::AMF_NOT_INITIALIZED);
+  EXPECT_EQ(component_->Terminate(), amf::AMF_OK);
+
+  struct Case {
+    amf::AMF_SURFACE_FORMAT format;
+    int width, height;
+    amf::AMF_RESULT expected;
+  };
+  const Case cases[] = {
+      {amf::AMF_SURFACE_UNKNOWN, 64, 48, amf::AMF_NOT_SUPPORTED},
+      {static_cast<amf::AMF_SURFACE_FORMAT>(7), 64, 48, amf::AMF_NOT_SUPPORTED},
+      {amf::AMF_SURFACE_NV12, 0, 48, amf::AMF_INVALID_ARG},
+      {amf::AMF_SURFACE_NV12, 64, -1, amf::AMF_INVALID_ARG},
+      {amf::AMF_SURFACE_P010, 16385, 48, amf::AMF_INVALID_ARG},
+      {amf::AMF_SURFACE_P010, 64, 48, amf::AMF_OK},
+      {amf::AMF_SURFACE_NV12, 64, 48, amf::AMF_ALREADY_INITIALIZED},
+  };
+  for (const Case& c : cases) EXPECT_EQ(component_->Init(c.format, c.width, c.height), c.expected);
+
+  AMFPtr<amf::AMFContext> unbound;
+  ASSERT_EQ(factory_->CreateContext(unbound.ReleaseAndGetAddressOf()), amf::AMF_OK);
+  auto orphan = NewComponent(unbound.Get(), u"AMFVideoDecoderHW_AV1");
+  EXPECT_EQ(orphan->Init(amf::AMF_SURFACE_NV12, 64, 48), amf::AMF_NOT_INITIALIZED);
+}
+
+TEST_F(ModelComponentTest, OnlyBuffersOfTheRuntimeAreTakenAsInput) {
+  Start();
+  EXPECT_EQ(component_->SubmitInput(nullptr), amf::AMF_INVALID_POINTER);
+  AMFPtr<amf::AMFSurface> surface;
+  ASSERT_EQ(context_->AllocSurface(amf::AMF_MEMORY_DX11, amf::AMF_SURFACE_NV12, 16, 16,
+                                   surface.ReleaseAndGetAddressOf()),
+            amf::AMF_OK);
+  EXPECT_EQ(component_->SubmitInput(surface.Get()), amf::AMF_INVALID_ARG);
+}
+
+TEST_F(ModelComponentTest, PropertiesAreCheckedAndExtraDataIsKept) {
+  Start();
+  struct Case {
+    const WCHAR* name;
+    amf::AMFVariantStruct value;
+    amf::AMF_RESULT expected;
+  };
+  const Case cases[] = {
+      {u"TimestampMode", amf::VariantInt64(amf::AMF_TS_DECODE), amf::AMF_OK},
+      {u"TimestampMode", amf::VariantInt64(0), amf::AMF_OK},
+      {u"TimestampMode", amf::VariantInt64(3), amf::AMF_INVALID_ARG},
+      {u"TimestampMode", amf::VariantInterface(nullptr), amf::AMF_INVALID_ARG},
+      {u"ExtraData", amf::VariantInt64(1), amf::AMF_INVALID_ARG},
+      {u"ExtraData", amf::VariantInterface(context_.Get()), amf::AMF_INVALID_ARG},
+      {u"ExtraData", amf::VariantInterface(nullptr), amf::AMF_INVALID_ARG},
+      {u"SomethingElse", amf::VariantInt64(5), amf::AMF_OK},
+  };
+  for (const Case& c : cases) EXPECT_EQ(component_->SetProperty(c.name, c.value), c.expected);
+  EXPECT_EQ(component_->SetProperty(nullptr, amf::VariantInt64(1)), amf::AMF_INVALID_POINTER);
+
+  amf::AMFVariantStruct mode{};
+  ASSERT_EQ(component_->GetProperty(u"TimestampMode", &mode), amf::AMF_OK);
+  EXPECT_EQ(mode.int64Value, 0);
+
+  // The component keeps its own reference on the extra data.
+  auto extra = NewBuffer(context_.Get(), {1, 2, 3});
+  ASSERT_EQ(component_->SetProperty(u"ExtraData", amf::VariantInterface(extra.Get())), amf::AMF_OK);
+  extra.Reset();
+  EXPECT_EQ(amfrt_live_objects("buffer"), 1);
+  component_.Reset();
+  EXPECT_EQ(amfrt_live_objects("buffer"), 0);
+}
+
+TEST_F(ModelComponentTest, CapsReportTheAccelerationTypeTheControlSets) {
+  Start();
+  const amf::AMF_ACCELERATION_TYPE types[] = {amf::AMF_ACCEL_HARDWARE, amf::AMF_ACCEL_NOT_SUPPORTED,
+                                              amf::AMF_ACCEL_GPU, amf::AMF_ACCEL_SOFTWARE};
+  for (amf::AMF_ACCELERATION_TYPE type : types) {
+    amfrt_set_acceleration_type(type);
+    AMFPtr<amf::AMFCaps> caps;
+    ASSERT_EQ(component_->GetCaps(caps.ReleaseAndGetAddressOf()), amf::AMF_OK);
+    ASSERT_TRUE(caps);
+    EXPECT_EQ(caps->GetAccelerationType(), type);
+  }
+  amfrt_reset();
+  AMFPtr<amf::AMFCaps> caps;
+  ASSERT_EQ(component_->GetCaps(caps.ReleaseAndGetAddressOf()), amf::AMF_OK);
+  EXPECT_EQ(caps->GetAccelerationType(), amf::AMF_ACCEL_HARDWARE);
+}
+
+}  // namespace
+}  // namespace amfrt_test
