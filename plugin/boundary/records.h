@@ -166,10 +166,16 @@ struct DecoderDescriptor {
 };
 static_assert(sizeof(DecoderDescriptor) == 352, "DecoderDescriptor layout");
 static_assert(offsetof(DecoderDescriptor, fourcc) == 256, "DecoderDescriptor layout");
+static_assert(offsetof(DecoderDescriptor, hostCode) == 260, "DecoderDescriptor layout");
 static_assert(offsetof(DecoderDescriptor, hostFlags) == 264, "DecoderDescriptor layout");
 static_assert(offsetof(DecoderDescriptor, EmptyHook) == 272, "DecoderDescriptor layout");
+static_assert(offsetof(DecoderDescriptor, Reserved1) == 280, "DecoderDescriptor layout");
 static_assert(offsetof(DecoderDescriptor, Create) == 288, "DecoderDescriptor layout");
+static_assert(offsetof(DecoderDescriptor, PutData) == 296, "DecoderDescriptor layout");
+static_assert(offsetof(DecoderDescriptor, GetFrame) == 304, "DecoderDescriptor layout");
+static_assert(offsetof(DecoderDescriptor, Reset) == 312, "DecoderDescriptor layout");
 static_assert(offsetof(DecoderDescriptor, Destroy) == 320, "DecoderDescriptor layout");
+static_assert(offsetof(DecoderDescriptor, Reserved7) == 328, "DecoderDescriptor layout");
 static_assert(offsetof(DecoderDescriptor, RequiredMemoryMB) == 336, "DecoderDescriptor layout");
 static_assert(offsetof(DecoderDescriptor, LastError) == 344, "DecoderDescriptor layout");
 

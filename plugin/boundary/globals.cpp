@@ -1,0 +1,10 @@
+// The process-wide objects of the plug-in, defined together in one unit so that their
+// order is fixed: constructed in this order when the library loads, destroyed in the
+// reverse order when it unloads (g_createMutex first, then the runtime binding).
+#include <mutex>
+
+#include "boundary/entry_points.h"
+#include "platform/amf_factory.h"
+
+AMFFactoryHelper g_AMFFactory;
+std::mutex g_createMutex;
