@@ -102,17 +102,20 @@ TEST_F(ConcurrentComponentTest, FlushesAndTerminateWhileBothThreadsWorkLeaveNoth
 
 TEST_F(ConcurrentComponentTest, TerminateEndsADecoderThatWaitsForSurfacesHeldElsewhere) {
   amfrt_set_output_pool_size(1);
+  amfrt_set_decode_delay_ms(50);
   Start(Device::Dx11);
+  // The second input comes while the first picture is still being decoded.
   ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
   ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
   AMFPtr<amf::AMFSurface> held = NextSurface();
   ASSERT_TRUE(held);
-  // The second picture waits for the held surface; Terminate must not wait for it too.
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Once the second picture waits for the held surface, Terminate on another thread must
+  // not wait for it too.
+  std::thread terminator([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(component_->Terminate(), amf::AMF_OK);
   });
-  releaser.join();
+  terminator.join();
   EXPECT_TRUE(HoldsModelPicture(held.Get(), 0, 0));
 }
 

@@ -50,6 +50,18 @@ AMFPtr<amf::AMFSurface> ModelComponentTest::NextSurface(std::chrono::millisecond
   }
 }
 
+::testing::AssertionResult ModelComponentTest::ReachesEof() {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    AMFPtr<amf::AMFData> data;
+    amf::AMF_RESULT result = component_->QueryOutput(data.ReleaseAndGetAddressOf());
+    if (result == amf::AMF_EOF && !data) return ::testing::AssertionSuccess();
+    if (result != amf::AMF_REPEAT) return ::testing::AssertionFailure() << "QueryOutput gave " << result;
+    if (std::chrono::steady_clock::now() > end) return ::testing::AssertionFailure() << "no AMF_EOF";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 ::testing::AssertionResult ModelComponentTest::HoldsModelPicture(amf::AMFSurface* surface, int n, int index) {
   if (!surface) return ::testing::AssertionFailure() << "no surface";
   PlanarPicture picture = ReadSurface(surface);

@@ -26,6 +26,8 @@ class ModelComponentTest : public RuntimeTest {
   amf::AMF_RESULT Submit(int n, amf::amf_pts pts);
   // QueryOutput until a surface comes or the time is up; null on AMF_EOF or time-out.
   AMFPtr<amf::AMFSurface> NextSurface(std::chrono::milliseconds patience = std::chrono::seconds(10));
+  // Success when QueryOutput, after AMF_REPEAT while the drain finishes, gives AMF_EOF.
+  ::testing::AssertionResult ReachesEof();
   // Success when the surface holds the model's picture `index` of input `n`.
   ::testing::AssertionResult HoldsModelPicture(amf::AMFSurface* surface, int n, int index);
 

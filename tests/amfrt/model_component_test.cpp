@@ -33,9 +33,9 @@ TEST_P(ModelOutputTest, EachInputGivesItsPictureInSubmissionOrderThenEof) {
     EXPECT_EQ(surface->GetPts(), times[n]);
     EXPECT_TRUE(HoldsModelPicture(surface.Get(), n, n));
   }
+  EXPECT_TRUE(ReachesEof());
   AMFPtr<amf::AMFData> data;
-  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_EOF);
-  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_EOF);
+  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_EOF) << "EOF stays";
   EXPECT_FALSE(data);
   EXPECT_EQ(amfrt_stat(AMFRT_STAT_PICTURES_OUTPUT), 5);
 }
@@ -63,7 +63,8 @@ TEST_F(ModelComponentTest, QueryOutputRepeatsWhileThePictureIsBeingDecoded) {
 TEST_F(ModelComponentTest, InputQueueFillsWhileDecodingLagsAndTakesInputAgainLater) {
   const int kQueue = 3;
   amfrt_set_input_queue_size(kQueue);
-  amfrt_set_decode_delay_ms(30);
+  // Long enough that the submissions below all happen while the first picture is decoded.
+  amfrt_set_decode_delay_ms(100);
   Start();
   // The decoding thread takes at most one buffer off the queue while it works on it.
   int accepted = 0;
@@ -112,13 +113,15 @@ TEST_F(ModelComponentTest, AConsumerHoldingEverySurfaceStopsInputUntilOneComesBa
 
 TEST_F(ModelComponentTest, DecodingWaitsForAFreeSurface) {
   amfrt_set_output_pool_size(1);
+  amfrt_set_decode_delay_ms(50);
   Start();
-  // Both are taken: the pool has a free surface when they are submitted.
+  // Both are taken: the first picture is still being decoded when the second comes.
   ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
   ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
   auto first = NextSurface();
   ASSERT_TRUE(HoldsModelPicture(first.Get(), 0, 0));
-  EXPECT_FALSE(NextSurface(milliseconds(50)));
+  // Well past the second picture's decode delay, it still waits for the surface.
+  EXPECT_FALSE(NextSurface(milliseconds(200)));
   first.Reset();
   EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 1, 1));
 }
@@ -131,8 +134,7 @@ TEST_F(ModelComponentTest, DrainRefusesFurtherInputAndEndsWithEof) {
   EXPECT_EQ(component_->Drain(), amf::AMF_OK);
   EXPECT_EQ(Submit(9, 9), amf::AMF_EOF);
   for (int n = 0; n < 4; ++n) EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), n, n));
-  AMFPtr<amf::AMFData> data;
-  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_EOF);
+  EXPECT_TRUE(ReachesEof());
 }
 
 TEST_F(ModelComponentTest, FlushDropsQueuedInputAndUndeliveredPicturesAndDecodesAfresh) {
@@ -150,8 +152,7 @@ TEST_F(ModelComponentTest, FlushDropsQueuedInputAndUndeliveredPicturesAndDecodes
   ASSERT_EQ(component_->Drain(), amf::AMF_OK);
   EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 10, 0));
   EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 11, 1));
-  AMFPtr<amf::AMFData> data;
-  EXPECT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_EOF);
+  EXPECT_TRUE(ReachesEof());
 }
 
 TEST_F(ModelComponentTest, FlushAfterEndOfStreamTakesInputAgain) {
@@ -159,11 +160,7 @@ TEST_F(ModelComponentTest, FlushAfterEndOfStreamTakesInputAgain) {
   ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
   ASSERT_EQ(component_->Drain(), amf::AMF_OK);
   ASSERT_TRUE(NextSurface());
-  AMFPtr<amf::AMFData> data;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (component_->QueryOutput(data.ReleaseAndGetAddressOf()) != amf::AMF_EOF) {
-    ASSERT_LT(std::chrono::steady_clock::now(), end);
-  }
+  ASSERT_TRUE(ReachesEof());
   ASSERT_EQ(component_->Flush(), amf::AMF_OK);
   ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
   EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 1, 0));
@@ -171,12 +168,14 @@ TEST_F(ModelComponentTest, FlushAfterEndOfStreamTakesInputAgain) {
 
 TEST_F(ModelComponentTest, FlushFreesADecoderWaitingForASurface) {
   amfrt_set_output_pool_size(1);
+  amfrt_set_decode_delay_ms(50);
   Start();
   ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
   ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
   auto held = NextSurface();
   ASSERT_TRUE(held);
-  // Picture 1 waits for the held surface; the flush drops it.
+  // Picture 1 comes to wait for the held surface; the flush drops it.
+  std::this_thread::sleep_for(milliseconds(100));
   ASSERT_EQ(component_->Flush(), amf::AMF_OK);
   held.Reset();
   EXPECT_FALSE(NextSurface(milliseconds(50)));
