@@ -23,6 +23,11 @@ extern "C" {
 // How a decoder component turns input buffers into pictures.
 enum AmfrtBackend {
   // FFmpeg's libavcodec (libdav1d for AV1): real decoding, bit-exact with FFmpeg. Linux only.
+  // Settings, for a comparison against libavcodec: thread_count from
+  // amfrt_set_decoder_threads with thread_type FF_THREAD_FRAME (never slice threading), and
+  // for H.264 strict_std_compliance FF_COMPLIANCE_STRICT (reorder depth from the level).
+  // An avcC "ExtraData" reaches the H.264 decoder as Annex B parameter sets; other extra
+  // data as it is.
   AMFRT_BACKEND_AVCODEC = 0,
   // One synthetic picture per input buffer, in submission order (see backend/model_picture.h).
   AMFRT_BACKEND_MODEL = 1,

@@ -22,8 +22,6 @@ Buffer* AsRuntimeBuffer(amf::AMFInterface* object) { return dynamic_cast<Buffer*
 DecoderComponent::DecoderComponent(qdx::AMFPtr<Context> context, CodecKind codec)
     : WithProperties(ObjectKind::Component), context_(std::move(context)), codec_(codec) {}
 
-DecoderComponent::~DecoderComponent() = default;
-
 amf::AMF_RESULT DecoderComponent::QueryInterface(const amf::AMFGuid& interfaceId, void** ppInterface) {
   if (!ppInterface) return amf::AMF_INVALID_POINTER;
   if (!IsOneOf(interfaceId, {amf::AMFInterface::IID(), amf::AMFPropertyStorage::IID(), amf::AMFComponent::IID()})) {

@@ -21,7 +21,6 @@ namespace amfrt {
 class DecoderComponent final : public WithProperties<RefCounted<amf::AMFComponent>> {
  public:
   DecoderComponent(qdx::AMFPtr<Context> context, CodecKind codec);
-  ~DecoderComponent() override;
 
   amf::AMF_RESULT QueryInterface(const amf::AMFGuid& interfaceId, void** ppInterface) override;
   // AMF_INVALID_ARG for a "TimestampMode" that is not an int64 from 0 to 2, or an

@@ -14,8 +14,6 @@ constexpr amf::amf_int32 kMaxSurfaceSide = 16384;
 
 Context::Context() : WithProperties(ObjectKind::Context) {}
 
-Context::~Context() = default;
-
 amf::AMF_RESULT Context::QueryInterface(const amf::AMFGuid& interfaceId, void** ppInterface) {
   if (!ppInterface) return amf::AMF_INVALID_POINTER;
   if (!IsOneOf(interfaceId,

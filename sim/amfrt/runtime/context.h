@@ -25,7 +25,6 @@ class Context final : public WithProperties<RefCounted<amf::AMFContext>> {
   }
 
   Context();
-  ~Context() override;
 
   amf::AMF_RESULT QueryInterface(const amf::AMFGuid& interfaceId, void** ppInterface) override;
   amf::AMF_RESULT Terminate() override;

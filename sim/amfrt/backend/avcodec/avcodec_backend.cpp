@@ -63,6 +63,8 @@ bool SetExtraData(AVCodecContext* context, const std::vector<uint8_t>& bytes) {
 
 class AvcodecBackend final : public DecoderBackend {
  public:
+  static constexpr int kMaxFailuresInARow = 64;
+
   AvcodecBackend(std::unique_ptr<AVCodecContext, CodecContextFree> context,
                  std::unique_ptr<AVPacket, PacketFree> packet, std::unique_ptr<AVFrame, FrameFree> frame)
       : context_(std::move(context)), packet_(std::move(packet)), frame_(std::move(frame)) {}
@@ -81,14 +83,16 @@ class AvcodecBackend final : public DecoderBackend {
   void SendEnd() override { avcodec_send_packet(context_.get(), nullptr); }
 
   bool Receive(PictureView* picture) override {
-    for (;;) {
+    // A picture that failed to decode is reported once, and the decoder goes on with the
+    // next one; a decoder that does nothing but fail is given up on for this call.
+    for (int failures = 0; failures < kMaxFailuresInARow;) {
       av_frame_unref(frame_.get());
       int result = avcodec_receive_frame(context_.get(), frame_.get());
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return false;
       if (result < 0) {
-        // A picture that failed to decode; the decoder goes on with the next one.
         CountStat(AMFRT_STAT_INPUT_REJECTED);
-        return false;
+        ++failures;
+        continue;
       }
       int bits = BitsOf(frame_->format);
       if (bits == 0) {
@@ -105,6 +109,7 @@ class AvcodecBackend final : public DecoderBackend {
       picture->pts = frame_->pts;
       return true;
     }
+    return false;
   }
 
   void Flush() override {
