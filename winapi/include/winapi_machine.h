@@ -38,6 +38,12 @@ enum WinapiWmiStep {
   WINAPI_WMI_STEP_COUNT,
 };
 
+// Calls of the current thread's COM apartment functions since the thread began.
+struct WinapiComCalls {
+  unsigned coInitialize;    // CoInitialize and CoInitializeEx, whatever they returned
+  unsigned coUninitialize;  // CoUninitialize, also when the thread had no apartment
+};
+
 extern "C" {
 // Replaces the display adapters, enumerated in this order. The texts are copied.
 WINAPI_EXPORT void winapi_machine_set_display_adapters(const WinapiDisplayAdapter* adapters, unsigned count);
@@ -61,4 +67,6 @@ WINAPI_EXPORT void winapi_machine_reset(void);
 WINAPI_EXPORT unsigned winapi_machine_live_wmi_objects(void);
 // BSTRs allocated and not yet freed, by anyone in the process.
 WINAPI_EXPORT unsigned winapi_machine_live_bstrs(void);
+
+WINAPI_EXPORT WinapiComCalls winapi_machine_com_calls(void);
 }

@@ -2,6 +2,7 @@
 // counts them. Each successful initialisation (S_OK or S_FALSE) needs one CoUninitialize;
 // the thread leaves its apartment when the count returns to 0.
 #include "apartment.h"
+#include "com_call_counts.h"
 
 #include "winapi/com.h"
 
@@ -24,6 +25,7 @@ extern "C" {
 
 WINAPI_EXPORT HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
   using winapi_com::Apartment;
+  winapi_com::CountCoInitialize();
   if (reserved) return E_INVALIDARG;
   const Apartment wanted = (coInit & COINIT_APARTMENTTHREADED) ? Apartment::SingleThreaded : Apartment::MultiThreaded;
   winapi_com::ThreadApartment& thread = winapi_com::current;
@@ -40,6 +42,7 @@ WINAPI_EXPORT HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
 WINAPI_EXPORT HRESULT CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
 
 WINAPI_EXPORT void CoUninitialize(void) {
+  winapi_com::CountCoUninitialize();
   winapi_com::ThreadApartment& thread = winapi_com::current;
   if (thread.initCount == 0) return;  // not initialised: nothing to undo, as on Windows
   if (--thread.initCount == 0) thread.kind = winapi_com::Apartment::None;
