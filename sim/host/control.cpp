@@ -83,6 +83,18 @@ ServiceCalls Calls() {
   return state.calls;
 }
 
+void SetDeviceInfoDelay(unsigned milliseconds) {
+  HostState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.deviceInfoDelayMs = milliseconds;
+}
+
+unsigned MaxConcurrentDeviceInfoCalls() {
+  HostState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.maxConcurrentDeviceInfoCalls;
+}
+
 void Reset() {
   HostState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
@@ -94,6 +106,8 @@ void Reset() {
   state.d3d9Infos.clear();
   state.d3d11Infos.clear();
   state.calls = ServiceCalls();
+  state.deviceInfoDelayMs = 0;
+  state.maxConcurrentDeviceInfoCalls = 0;
 }
 
 }  // namespace qdx::host

@@ -59,8 +59,14 @@ QDX_HOST_CONTROL_API void SetD3D11DeviceInfo(ID3D11Device* device, const D3DDevi
 
 QDX_HOST_CONTROL_API ServiceCalls Calls();
 
+// A slow host: from now on GetD3D9DeviceInfo and GetD3D11DeviceInfo take this long to
+// answer (0: at once). With MaxConcurrentDeviceInfoCalls, the most calls of the two that
+// were in progress at the same moment, tests see whether callers were serialised.
+QDX_HOST_CONTROL_API void SetDeviceInfoDelay(unsigned milliseconds);
+QDX_HOST_CONTROL_API unsigned MaxConcurrentDeviceInfoCalls();
+
 // Back to the start: empty log, no echo, default directory, no devices, no descriptions,
-// all counts 0.
+// no delay, all counts 0.
 QDX_HOST_CONTROL_API void Reset();
 
 }  // namespace qdx::host

@@ -21,6 +21,9 @@ struct HostState {
   std::map<const IDirect3DDevice9*, D3DDeviceInfo> d3d9Infos;
   std::map<const ID3D11Device*, D3DDeviceInfo> d3d11Infos;
   ServiceCalls calls;
+  unsigned deviceInfoDelayMs = 0;
+  unsigned deviceInfoCallsInProgress = 0;
+  unsigned maxConcurrentDeviceInfoCalls = 0;
 };
 
 HostState& State();

@@ -53,18 +53,37 @@ QDX_HOST_API int HostGetD3D11Device(ID3D11Device** device) {
   return 1;
 }
 
-QDX_HOST_API const D3DDeviceInfo* GetD3D9DeviceInfo(IDirect3DDevice9* device) {
+namespace {
+
+// One description query: counted, slowed down as the control asked, and answered from
+// `records`.
+template <class Device>
+const D3DDeviceInfo* DescribeDevice(unsigned qdx::host::ServiceCalls::*counter,
+                                    std::map<const Device*, D3DDeviceInfo> HostState::*records, const Device* device) {
   HostState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  ++state.calls.d3d9DeviceInfo;
-  auto it = state.d3d9Infos.find(device);
-  return it == state.d3d9Infos.end() ? nullptr : &it->second;
+  std::unique_lock<std::mutex> lock(state.mutex);
+  ++(state.calls.*counter);
+  if (state.deviceInfoDelayMs != 0) {
+    const unsigned inProgress = ++state.deviceInfoCallsInProgress;
+    if (inProgress > state.maxConcurrentDeviceInfoCalls) state.maxConcurrentDeviceInfoCalls = inProgress;
+    const DWORD delay = state.deviceInfoDelayMs;
+    lock.unlock();
+    Sleep(delay);
+    lock.lock();
+    --state.deviceInfoCallsInProgress;
+  }
+  auto it = (state.*records).find(device);
+  return it == (state.*records).end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+QDX_HOST_API const D3DDeviceInfo* GetD3D9DeviceInfo(IDirect3DDevice9* device) {
+  return DescribeDevice(&qdx::host::ServiceCalls::d3d9DeviceInfo, &HostState::d3d9Infos,
+                        static_cast<const IDirect3DDevice9*>(device));
 }
 
 QDX_HOST_API const D3DDeviceInfo* GetD3D11DeviceInfo(ID3D11Device* device) {
-  HostState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  ++state.calls.d3d11DeviceInfo;
-  auto it = state.d3d11Infos.find(device);
-  return it == state.d3d11Infos.end() ? nullptr : &it->second;
+  return DescribeDevice(&qdx::host::ServiceCalls::d3d11DeviceInfo, &HostState::d3d11Infos,
+                        static_cast<const ID3D11Device*>(device));
 }
