@@ -118,6 +118,48 @@ TEST_F(AvcodecInputTest, AMalformedAvcCIsIgnoredAndInBandParameterSetsDecode) {
   }
 }
 
+// 8-bit pictures and then 10-bit ones in one stream: every picture comes, in the format the
+// component was initialised with, exact where that format holds the picture's depth and
+// converted where it does not (the NV12 samples are the P010 ones without their low bits).
+TEST_F(AvcodecInputTest, ABitDepthChangeKeepsDecodingInTheComponentsFormat) {
+  std::string folder = GeneratedStreamsFolder();
+  std::vector<Packet> packets = DemuxedPackets(folder + "/hevc_depth_change.hevc");
+  std::vector<std::string> eightBit = Md5sOf(ReadFrameMd5(folder + "/hevc_main.hevc.framemd5"));
+  std::vector<std::string> tenBit = Md5sOf(ReadFrameMd5(folder + "/hevc_main10.hevc.framemd5"));
+  ASSERT_FALSE(packets.empty() || eightBit.empty() || tenBit.empty());
+
+  std::vector<PlanarPicture> runs[2];
+  for (amf::AMF_SURFACE_FORMAT format : {amf::AMF_SURFACE_NV12, amf::AMF_SURFACE_P010}) {
+    context_ = NewContext(Device::Dx11);
+    component_ = NewComponent(context_.Get(), u"AMFVideoDecoderHW_H265_MAIN10");
+    ASSERT_EQ(component_->Init(format, 176, 144), amf::AMF_OK);
+    std::vector<PlanarPicture> pictures;
+    ASSERT_TRUE(DecodeAll(context_.Get(), component_.Get(), packets,
+                          [&](amf::AMFSurface* surface) { pictures.push_back(ReadSurface(surface)); }));
+    ASSERT_EQ(pictures.size(), eightBit.size() + tenBit.size());
+    const std::vector<std::string>& exact = format == amf::AMF_SURFACE_NV12 ? eightBit : tenBit;
+    size_t first = format == amf::AMF_SURFACE_NV12 ? 0 : eightBit.size();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_EQ(pictures[i].bits, format == amf::AMF_SURFACE_NV12 ? 8 : 10);
+      if (i >= first && i < first + exact.size()) {
+        EXPECT_EQ(Md5Hex(pictures[i].bytes), exact[i - first]) << "picture " << i;
+      }
+    }
+    runs[format == amf::AMF_SURFACE_P010] = std::move(pictures);
+    component_.Reset();
+    context_.Reset();
+  }
+  for (size_t i = 0; i < runs[0].size(); ++i) {
+    const PlanarPicture& nv12 = runs[0][i];
+    const PlanarPicture& p010 = runs[1][i];
+    ASSERT_EQ(nv12.bytes.size() * 2, p010.bytes.size());
+    for (size_t k = 0; k < nv12.bytes.size(); ++k) {
+      unsigned tenBitSample = p010.bytes[2 * k] | unsigned(p010.bytes[2 * k + 1]) << 8;
+      ASSERT_EQ(nv12.bytes[k], tenBitSample >> 2) << "picture " << i << " sample " << k;
+    }
+  }
+}
+
 struct Codec {
   const char* name;
   const WCHAR* component;

@@ -63,6 +63,7 @@ stream av1_10bit.ivf $qcif -pix_fmt yuv420p10le -c:v libaom-av1 -cpu-used 8 -row
 stream h264_bframes.h264 $qcif -c:v libx264 -bf 3 -b_strategy 0 -g 10
 stream hevc_cif.hevc -f lavfi -i testsrc2=size=352x288:rate=25 -frames:v 10 -c:v libx265 -preset fast -x265-params $x265
 joined hevc_size_change.hevc hevc_main.hevc hevc_cif.hevc hevc_main.hevc
+joined hevc_depth_change.hevc hevc_main.hevc hevc_main10.hevc
 # The shipped reference of this stream has every picture scaled to the first one's size.
 reference Error_I_P.264
 
