@@ -51,6 +51,17 @@ TEST_F(FrameChecksTest, AcceptsWhatTheTimestampRulesAssign) {
     EXPECT_TRUE(Deliver(checks, delivery)) << delivery.pts;
 }
 
+// The worker may stamp a picture while no time waits, before the host feeds the next packet;
+// that picture repeats the last time and carries the side data of the latest packet.
+TEST_F(FrameChecksTest, AcceptsARepeatStampedBeforeTheNextPacket) {
+  FrameChecks checks(kFrameKindD3D11Texture);
+  checks.Fed(0, 0);
+  EXPECT_TRUE(Deliver(checks, {0, 0}));
+  checks.Fed(1, 1);
+  EXPECT_TRUE(Deliver(checks, {0, 1}));
+  EXPECT_TRUE(Deliver(checks, {1, 1}));
+}
+
 TEST_F(FrameChecksTest, FramesBeforeAnyPacketCarryNoSideDataAndTimeZero) {
   FrameChecks checks(kFrameKindD3D11Texture);
   EXPECT_TRUE(Deliver(checks, {0, -1}));

@@ -24,6 +24,18 @@ int BitDepth(const AVCodecParameters* parameters) {
   return parameters->bits_per_raw_sample > 8 ? parameters->bits_per_raw_sample : 8;
 }
 
+// The raw demuxer for a file name's extension, for elementary streams too damaged for probing.
+const AVInputFormat* RawFormatFor(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+  static const struct { const char* extension; const char* format; } kRaw[] = {
+      {"264", "h264"}, {"h264", "h264"}, {"jsv", "h264"}, {"avc", "h264"}, {"265", "hevc"},
+      {"h265", "hevc"}, {"hevc", "hevc"}, {"m2v", "mpegvideo"}, {"obu", "obu"}};
+  for (const auto& raw : kRaw)
+    if (extension == raw.extension) return av_find_input_format(raw.format);
+  return nullptr;
+}
+
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
@@ -44,7 +56,11 @@ const char* CodecName(VideoCodec codec) {
 
 std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, std::string* error) {
   AVFormatContext* format = nullptr;
-  if (int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr); result < 0) {
+  int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+  // Probing wants a stream that decodes; a damaged one is still read as what its name says.
+  if (const AVInputFormat* raw = result < 0 ? RawFormatFor(path) : nullptr)
+    result = avformat_open_input(&format, path.c_str(), raw, nullptr);
+  if (result < 0) {
     *error = "cannot open " + path + ": " + AvError(result);
     return nullptr;
   }
@@ -68,7 +84,8 @@ std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, std::string* err
   const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
   info.frameRate = rate.num > 0 && rate.den > 0 ? Rational{rate.num, rate.den} : Rational{25, 1};
   info.reorderDelay = parameters->video_delay;
-  info.sampleAspect = {parameters->sample_aspect_ratio.num, parameters->sample_aspect_ratio.den};
+  const AVRational aspect = av_guess_sample_aspect_ratio(format, stream, nullptr);
+  info.sampleAspect = aspect.num > 0 ? Rational{aspect.num, aspect.den} : Rational{0, 1};
   info.extradata.assign(parameters->extradata, parameters->extradata + parameters->extradata_size);
   for (unsigned i = 0; i < format->nb_streams; ++i)
     if (int(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
@@ -96,6 +113,7 @@ bool Demuxer::Next(DemuxedPacket* packet) {
       packet->hasPts = packet_->pts != AV_NOPTS_VALUE;
       packet->pts = packet->hasPts ? packet_->pts : 0;
       packet->keyFrame = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
+      packet->position = packet_->pos;
     }
     av_packet_unref(packet_);
     if (ours) return true;

@@ -39,6 +39,7 @@ struct DemuxedPacket {
   int64_t pts = 0;
   bool hasPts = false;  // raw elementary streams carry no times
   bool keyFrame = false;
+  int64_t position = -1;  // byte offset of the packet in the file; -1 when unknown
 };
 
 class Demuxer {

@@ -29,15 +29,20 @@ bool FrameChecks::Check(const DecodedFrame& frame, int bitDepth, std::string* pr
     return false;
   }
 
-  int64_t expectedTime = lastTime_;
-  if (!waitingTimes_.empty()) {
-    expectedTime = *waitingTimes_.begin();
+  // The smallest waiting time, or the last time again: the worker found no time waiting when it
+  // stamped the picture, which may have been before the host fed the packets it fed since.
+  const bool hasWaiting = !waitingTimes_.empty();
+  if (hasWaiting && frame.pts == *waitingTimes_.begin()) {
     waitingTimes_.erase(waitingTimes_.begin());
+  } else if (frame.pts != lastTime_) {
+    *problem = "frame time " + std::to_string(frame.pts) + ", expected " +
+               (hasWaiting ? std::to_string(*waitingTimes_.begin()) + " or " : std::string()) +
+               std::to_string(lastTime_) + " again";
+    return false;
   }
-  lastTime_ = expectedTime;
-  if (frame.pts != expectedTime || frame.pts2 != frame.pts) {
-    *problem = "frame time " + std::to_string(frame.pts) + "/" + std::to_string(frame.pts2) + ", expected " +
-               std::to_string(expectedTime);
+  lastTime_ = frame.pts;
+  if (frame.pts2 != frame.pts) {
+    *problem = "frame times differ: " + std::to_string(frame.pts) + " and " + std::to_string(frame.pts2);
     return false;
   }
 

@@ -2,7 +2,8 @@
 // - the record: version 2, the kind of its device, a surface, a positive size, a pitch that holds
 //   a row, the time written twice;
 // - the time: each picture takes the smallest time still waiting, or repeats the last one when
-//   none is waiting, so times never go down;
+//   none was waiting as it was stamped (which may have been before the packets fed since), so
+//   times never go down;
 // - the side data: the list filed under the frame's time (the first packet of that time), or,
 //   once that is taken, a copy of the most recent packet's list.
 // The bookkeeping follows a Reset as the plug-in does: waiting times are dropped, filed side

@@ -70,7 +70,8 @@ class Framemd5Writer final : public FrameWriter {
     parameters->width = first.width;
     parameters->height = first.height;
     parameters->format = first.bitDepth > 8 ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
-    parameters->sample_aspect_ratio = {timing_.sampleAspect.num, timing_.sampleAspect.den};
+    // The header's "#sar" line prints the stream's aspect.
+    stream_->sample_aspect_ratio = parameters->sample_aspect_ratio = {timing_.sampleAspect.num, timing_.sampleAspect.den};
     stream_->time_base = {timing_.frameRate.den, timing_.frameRate.num};
     if (int result = avio_open(&muxer_->pb, url.c_str(), AVIO_FLAG_WRITE); result < 0) {
       *error = "cannot write " + path_ + ": " + AvError(result);

@@ -41,6 +41,7 @@ bool HostPacketSource::ReadFilePacket(HostPacket* packet, std::string* error) {
     packet->bytes = std::move(demuxed.data);
   }
   packet->keyFrame = demuxed.keyFrame;
+  packet->position = demuxed.position;
   if (numbered_)
     packet->time = int64_t(filePackets_);
   else
@@ -68,6 +69,7 @@ bool HostPacketSource::NextChunk(HostPacket* packet, std::string* error) {
   packet->bytes.assign(begin, begin + ptrdiff_t(size));
   pendingStart_ += size;
   packet->keyFrame = false;
+  packet->position = -1;
   packet->time = int64_t(nextIndex_);
   return true;
 }

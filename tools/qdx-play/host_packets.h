@@ -17,6 +17,7 @@ struct HostPacket {
   int64_t time = 0;    // in HostPacketSource::timeBase()
   uint64_t index = 0;  // 0, 1, 2, ... in the order the packets are handed over
   bool keyFrame = false;  // the packet begins a key frame (never set for chunks)
+  int64_t position = -1;  // byte offset in the file of the file packet it is; -1 for chunks
 };
 
 class HostPacketSource {

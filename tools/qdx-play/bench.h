@@ -1,0 +1,24 @@
+// qdx-play --bench: one file decoded in one run through the plug-in and straight through
+// libavcodec with the settings of the runtime stand-in's libavcodec backend, in alternating
+// rounds so that drifts of the machine fall on both alike. Prints both frame rates and, last,
+// "ratio R" (the plug-in's frame rate over libavcodec's).
+#pragma once
+
+#include <string>
+
+#include "host_setup.h"
+#include "stream_description.h"
+
+namespace qdxplay {
+
+struct BenchOptions {
+  std::string input;
+  int rounds = 5;   // each round decodes the file once each way
+  int threads = 1;  // libavcodec frame threads, in the runtime stand-in and in the baseline alike
+  StreamRecordOptions records;
+  HostOptions host;
+};
+
+int RunBench(const BenchOptions& options);
+
+}  // namespace qdxplay

@@ -1,0 +1,126 @@
+// qdx-play -i FILE: the command line of the decoding modes (decode.h, bench.h).
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench.h"
+#include "decode.h"
+#include "modes.h"
+
+namespace qdxplay {
+
+const char kDecodeUsage[] =
+    "qdx-play -i FILE [-f framemd5|y4m|null] [-o OUT] [--chunk N] [--seek N] [HOST OPTIONS]\n"
+    "  Decodes the video of FILE (raw H.264, H.265, MPEG-2 or AV1, or MP4, MKV, IVF, TS) through\n"
+    "  qdx_amf.dll as a host does, and writes its frames to OUT (default: standard output):\n"
+    "  framemd5 (default) as `ffmpeg -i FILE -f framemd5 -` does, y4m, or nothing. Every frame\n"
+    "  is checked: its time, its side data (each packet carries its index), its record.\n"
+    "  --chunk N   hand an H.264 stream over in pieces of N bytes, cut anywhere\n"
+    "  --seek N    after N packets Reset, go on from the next key frame, and write only the\n"
+    "              frames that come after the Reset\n"
+    "  Exit: 0 done, 1 error, 2 the plug-in refused the stream, 3 a frame failed its checks.\n"
+    "qdx-play -i FILE --bench [--rounds N] [--threads N] [HOST OPTIONS]\n"
+    "  Decodes FILE N times (default 5) through the plug-in and as many straight through\n"
+    "  libavcodec with the runtime stand-in's settings and N threads (default 1), alternately;\n"
+    "  prints both frame rates and, last, \"ratio R\" (the plug-in's over libavcodec's).\n"
+    "HOST OPTIONS\n"
+    "  --d3d9          share a Direct3D 9 device instead of a Direct3D 11 one\n"
+    "  --no-device     share no device\n"
+    "  --depth-code N  the depthCode to describe the stream with (default 30 when deeper\n"
+    "                  than 8 bits, else 0; 0 leaves an H.265 stream to the 10-bit probe)\n"
+    "  --fourcc CODE   the stream type to ask for (default H264, HEVC, MPV2 or AV01)\n"
+    "  --log           print the plug-in's log on standard error\n";
+
+namespace {
+
+bool ParseNumber(const std::string& text, long maximum, long* value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  const unsigned long long number = std::strtoull(text.c_str(), nullptr, 10);
+  if (errno != 0 || number > static_cast<unsigned long long>(maximum)) return false;
+  *value = long(number);
+  return true;
+}
+
+struct CommandLine {
+  DecodeOptions decode;
+  bool bench = false;
+  int rounds = 5;
+  int threads = 1;
+};
+
+bool Parse(const std::vector<std::string>& args, CommandLine* line) {
+  DecodeOptions& options = line->decode;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    const std::string value = hasValue ? args[i + 1] : "";
+    long number = 0;
+    auto numberOption = [&](long minimum, long maximum) {
+      if (!hasValue || !ParseNumber(value, maximum, &number) || number < minimum) {
+        std::fprintf(stderr, "qdx-play: %s takes a number from %ld to %ld\n", arg.c_str(), minimum, maximum);
+        return false;
+      }
+      ++i;
+      return true;
+    };
+    if (arg == "-i" && hasValue) {
+      options.input = args[++i];
+    } else if (arg == "-f" && hasValue) {
+      options.format = args[++i];
+    } else if (arg == "-o" && hasValue) {
+      options.output = args[++i];
+    } else if (arg == "--chunk") {
+      if (!numberOption(1, 1L << 30)) return false;
+      options.chunk = size_t(number);
+    } else if (arg == "--seek") {
+      if (!numberOption(0, 1L << 40)) return false;
+      options.seekAfter = number;
+    } else if (arg == "--depth-code") {
+      if (!numberOption(0, 0xFFFFFFFFL)) return false;
+      options.records.depthCode = int(number);
+    } else if (arg == "--fourcc" && hasValue && value.size() == 4) {
+      options.records.fourcc = MakeFourcc(value[0], value[1], value[2], value[3]);
+      ++i;
+    } else if (arg == "--d3d9") {
+      options.host.device = HostDevice::D3D9;
+    } else if (arg == "--no-device") {
+      options.host.device = HostDevice::None;
+    } else if (arg == "--log") {
+      options.host.log = true;
+    } else if (arg == "--bench") {
+      line->bench = true;
+    } else if (arg == "--rounds") {
+      if (!numberOption(1, 1000)) return false;
+      line->rounds = int(number);
+    } else if (arg == "--threads") {
+      if (!numberOption(1, 64)) return false;
+      line->threads = int(number);
+    } else {
+      std::fprintf(stderr, "qdx-play: unknown or incomplete option %s\n", arg.c_str());
+      return false;
+    }
+  }
+  if (options.input.empty()) {
+    std::fputs("qdx-play: -i FILE is missing\n", stderr);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunDecodeMode(const std::vector<std::string>& args) {
+  CommandLine line;
+  if (!Parse(args, &line)) return kExitError;
+  if (!line.bench) return RunDecode(line.decode);
+  BenchOptions bench;
+  bench.input = line.decode.input;
+  bench.rounds = line.rounds;
+  bench.threads = line.threads;
+  bench.records = line.decode.records;
+  bench.host = line.decode.host;
+  return RunBench(bench);
+}
+
+}  // namespace qdxplay
