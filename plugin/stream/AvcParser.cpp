@@ -34,10 +34,9 @@ amf::AMF_RESULT AvcParser::QueryOutput(amf::AMFData** ppData) {
   qdx::AMFPtr<amf::AMFBuffer> buffer;
   const amf::AMF_RESULT result =
       m_context->AllocBuffer(amf::AMF_MEMORY_HOST, unit.size, buffer.ReleaseAndGetAddressOf());
-  if (result != amf::AMF_OK || !buffer || !buffer->GetNative() || buffer->GetSize() < unit.size) {
-    return amf::AMF_OUT_OF_MEMORY;
-  }
-  std::memcpy(buffer->GetNative(), unit.data, unit.size);
+  void* bytes = result == amf::AMF_OK && buffer ? buffer->GetNative() : nullptr;
+  if (!bytes || buffer->GetSize() < unit.size) return amf::AMF_OUT_OF_MEMORY;
+  std::memcpy(bytes, unit.data, unit.size);
   m_splitter->PopUnit();
   *ppData = buffer.Detach();
   return amf::AMF_OK;
