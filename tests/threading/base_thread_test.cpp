@@ -22,29 +22,35 @@ class OneShot : public BaseThread {
   void svc() override { ++runs; }
 };
 
-// Signals when it has begun, then waits for the stop request. What it reports lives
-// outside the object, because the destructor may stop it after the derived part is gone.
+// Signals when it has begun, looks at the stop request after `lookAfterMs`, then waits
+// for it. What it reports lives outside the object, because the destructor may stop it
+// after the derived part is gone.
 class Announcer : public BaseThread {
  public:
   struct Report {
     HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<int> stoppedRuns{0};
+    std::atomic<bool> stopSeenAtFirstLook{false};
     std::atomic<HRESULT> multithreadedRequest{S_OK};
     ~Report() { CloseHandle(started); }
   };
-  explicit Announcer(Report* report) : report_(report) {}
+  explicit Announcer(Report* report, DWORD lookAfterMs = 0) : report_(report), lookAfterMs_(lookAfterMs) {}
 
  protected:
   void svc() override {
     Report* report = report_;
+    const DWORD lookAfterMs = lookAfterMs_;
     report->multithreadedRequest = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     SetEvent(report->started);
+    Sleep(lookAfterMs);
+    report->stopSeenAtFirstLook = WaitForSingleObject(m_hStopEvent, 0) == WAIT_OBJECT_0;
     WaitForSingleObject(m_hStopEvent, INFINITE);
     ++report->stoppedRuns;
   }
 
  private:
   Report* report_;
+  DWORD lookAfterMs_;
 };
 
 bool WaitForState(const BaseThread& thread, BaseThread::State state) {
@@ -152,12 +158,12 @@ TEST_F(BaseThreadTest, BodyRunsInASingleThreadedApartment) {
 
 TEST_F(BaseThreadTest, StopRequestStaysSetForABodyThatLooksLate) {
   Announcer::Report report;
-  Announcer thread(&report);
+  Announcer thread(&report, /*lookAfterMs=*/40);
   ASSERT_EQ(thread.Start(), 1);
   ASSERT_EQ(WaitForSingleObject(report.started, 5000), WAIT_OBJECT_0);
   EXPECT_EQ(thread.Stop(), 1);
-  EXPECT_EQ(thread.Stop(), 1) << "still running until the body has seen the request";
   EXPECT_EQ(thread.Join(), 0u);
+  EXPECT_TRUE(report.stopSeenAtFirstLook.load());
   EXPECT_EQ(report.stoppedRuns.load(), 1);
 }
 
