@@ -5,32 +5,20 @@
 
 #include "stream/avc_bit_reader.h"
 #include "stream/avc_nal_unit.h"
+#include "stream/avc_start_code.h"
 
 namespace {
-
-constexpr size_t kNotFound = SIZE_MAX;
 
 // Bytes of a slice NAL unit after its header that always hold the fields up to
 // redundant_pic_cnt of a conforming slice header (at most about 35 bytes before
 // emulation prevention); a header not read within them is treated as unreadable.
 constexpr size_t kSliceHeaderWindow = 64;
+// Most headers fit in far fewer bytes: they are read from this many first.
+constexpr size_t kShortSliceHeaderWindow = 16;
 
 // Parameter sets are parsed from at most this many bytes; a PPS with an explicit
 // slice-group map for the largest pictures of level 6.2 needs about 53 KiB.
 constexpr size_t kMaxParameterSetBytes = 128 * 1024;
-
-// The offset of the 01 of the first 00 00 01 whose 01 lies in [from, end); the caller
-// guarantees that the two bytes before `from` may be looked at.
-size_t FindStartCode(const uint8_t* bytes, size_t from, size_t end) {
-  while (from < end) {
-    const void* hit = std::memchr(bytes + from, 0x01, end - from);
-    if (!hit) return kNotFound;
-    const size_t one = size_t(static_cast<const uint8_t*>(hit) - bytes);
-    if (bytes[one - 1] == 0 && bytes[one - 2] == 0) return one;
-    from = one + 1;
-  }
-  return kNotFound;
-}
 
 bool AllZero(const uint8_t* bytes, size_t size) {
   return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
@@ -48,12 +36,11 @@ void AvcAccessUnitSplitter::Push(const uint8_t* data, size_t size) {
 uint8_t* AvcAccessUnitSplitter::PrepareAppend(size_t size) {
   Compact();
   appendOffset_ = buffer_.size();
-  buffer_.resize(appendOffset_ + size);
-  return buffer_.data() + appendOffset_;
+  return buffer_.Grow(size);
 }
 
 void AvcAccessUnitSplitter::CommitAppend(size_t count) {
-  buffer_.resize(std::min(buffer_.size(), appendOffset_ + count));
+  buffer_.Shrink(std::min(buffer_.size(), appendOffset_ + count));
   Scan();
 }
 
@@ -73,7 +60,7 @@ void AvcAccessUnitSplitter::Scan() {
     if (nalHeader_ >= end) return;  // the header byte has not arrived yet
 
     size_t one = FindStartCode(buffer_.data(), scanFrom_, end);
-    const bool ended = one != kNotFound;
+    const bool ended = one != kNoStartCode;
     // The next NAL unit takes the zero_byte of a four-byte start code with it.
     size_t next = end;
     if (ended) {
@@ -105,7 +92,7 @@ void AvcAccessUnitSplitter::Scan() {
 bool AvcAccessUnitSplitter::BeginFirstNalUnit() {
   const size_t end = buffer_.size();
   const size_t one = FindStartCode(buffer_.data(), std::max(scanFrom_, pendingBegin_ + 2), end);
-  if (one == kNotFound) {
+  if (one == kNoStartCode) {
     // Keep the last three bytes: they may be the zeros of a four-byte start code whose
     // 01 is still to come.
     if (end - pendingBegin_ > 3) Erase(pendingBegin_, end - 3);
@@ -140,12 +127,22 @@ bool AvcAccessUnitSplitter::ClassifyNalUnit(size_t available, bool ended) {
     if (pendingHasVcl_) CutAt(nalBegin_);
   } else if (AvcNalHasSliceHeader(nalType_)) {
     const size_t payload = available - (nalHeader_ + 1);
-    const size_t windowSize = std::min(payload, kSliceHeaderWindow);
-    uint8_t rbsp[kSliceHeaderWindow];
-    const size_t rbspSize = ExtractRbsp(buffer_.data() + nalHeader_ + 1, windowSize, rbsp);
-    const AvcSliceHeader header = ParseSliceHeader(headerByte, rbsp, rbspSize, parameterSets_);
+    AvcSliceHeader& header = slices_[1 - lastPrimarySlot_];
+    for (size_t window : {kShortSliceHeaderWindow, kSliceHeaderWindow}) {
+      const size_t windowSize = std::min(payload, window);
+      const uint8_t* bytes = buffer_.data() + nalHeader_ + 1;
+      size_t rbspSize = windowSize;
+      uint8_t rbsp[kSliceHeaderWindow];
+      // Without a zero byte there is no emulation prevention to take out.
+      if (std::memchr(bytes, 0, windowSize)) {
+        rbspSize = ExtractRbsp(bytes, windowSize, rbsp);
+        bytes = rbsp;
+      }
+      ParseSliceHeader(headerByte, bytes, rbspSize, parameterSets_, &header);
+      if (!header.truncated || windowSize == payload) break;
+    }
     if (header.truncated && !ended && payload < kSliceHeaderWindow) return false;
-    OnSlice(header);
+    OnSlice();
   } else if (AvcNalIsVcl(nalType_)) {
     pendingHasVcl_ = true;  // data partitions B and C follow their partition A
   }
@@ -153,15 +150,14 @@ bool AvcAccessUnitSplitter::ClassifyNalUnit(size_t available, bool ended) {
   return true;
 }
 
-void AvcAccessUnitSplitter::OnSlice(const AvcSliceHeader& header) {
+void AvcAccessUnitSplitter::OnSlice() {
+  const AvcSliceHeader& header = slices_[1 - lastPrimarySlot_];
   // Slices of redundant coded pictures belong to the primary picture before them.
   const bool redundant = header.complete && header.redundantPicCnt > 0;
   if (header.identified && !redundant) {
-    if (pendingHasVcl_ && haveLastPrimarySlice_ && StartsNewPrimaryPicture(lastPrimarySlice_, header)) {
-      CutAt(nalBegin_);
-    }
-    lastPrimarySlice_ = header;
-    haveLastPrimarySlice_ = true;
+    const AvcSliceHeader& previous = slices_[lastPrimarySlot_];
+    if (pendingHasVcl_ && previous.identified && StartsNewPrimaryPicture(previous, header)) CutAt(nalBegin_);
+    lastPrimarySlot_ = 1 - lastPrimarySlot_;
   }
   pendingHasVcl_ = true;
 }
@@ -213,7 +209,7 @@ void AvcAccessUnitSplitter::CutAt(size_t offset) {
 
 void AvcAccessUnitSplitter::Erase(size_t from, size_t to) {
   if (from == to) return;
-  buffer_.erase(buffer_.begin() + std::ptrdiff_t(from), buffer_.begin() + std::ptrdiff_t(to));
+  buffer_.Erase(from, to);
   discardedBytes_ += to - from;
   if (scanFrom_ > to) scanFrom_ -= to - from;
 }
@@ -223,7 +219,7 @@ void AvcAccessUnitSplitter::Compact() {
   // been taken; with units still waiting, move only when they fill half the buffer.
   if (head_ == 0 || (!unitEnds_.empty() && head_ < buffer_.size() / 2)) return;
   const size_t shift = head_;
-  buffer_.erase(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(shift));
+  buffer_.Erase(0, shift);
   head_ = 0;
   for (size_t& end : unitEnds_) end -= shift;
   pendingBegin_ -= shift;

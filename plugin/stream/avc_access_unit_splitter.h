@@ -39,6 +39,7 @@
 #include <deque>
 #include <vector>
 
+#include "stream/avc_byte_buffer.h"
 #include "stream/avc_parameter_sets.h"
 #include "stream/avc_slice_header.h"
 
@@ -79,7 +80,8 @@ class AvcAccessUnitSplitter {
   // Decides whether the NAL unit being read begins a new access unit. False while a
   // slice header needs more bytes than have arrived.
   bool ClassifyNalUnit(size_t available, bool ended);
-  void OnSlice(const AvcSliceHeader& header);
+  // Takes in the slice just read into the slot after the last primary slice.
+  void OnSlice();
   // The NAL unit being read ends where the next begins.
   void FinishNalUnit(size_t next);
   // Keeps the unit being assembled within the bound while the NAL unit being read
@@ -92,7 +94,7 @@ class AvcAccessUnitSplitter {
   void Compact();
 
   size_t maxUnitBytes_;
-  std::vector<uint8_t> buffer_;
+  AvcByteBuffer buffer_;
   size_t appendOffset_ = 0;  // where PrepareAppend's room begins
   // Offsets into buffer_: the oldest unit not yet popped begins at head_; complete
   // units end at unitEnds_; the unit being assembled begins at pendingBegin_.
@@ -111,8 +113,10 @@ class AvcAccessUnitSplitter {
   size_t scanFrom_ = 2;
 
   AvcParameterSets parameterSets_;
-  AvcSliceHeader lastPrimarySlice_;
-  bool haveLastPrimarySlice_ = false;
+  // The last primary slice read (not `identified` before the first) and the slot that
+  // the next slice is read into; they swap when that slice is primary.
+  AvcSliceHeader slices_[2];
+  int lastPrimarySlot_ = 0;
   std::vector<uint8_t> rbsp_;
   uint64_t discardedBytes_ = 0;
 };

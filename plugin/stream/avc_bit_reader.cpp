@@ -15,7 +15,8 @@ size_t ExtractRbsp(const uint8_t* src, size_t size, uint8_t* dst) {
   return written;
 }
 
-uint32_t AvcBitReader::Peek32() const {
+
+uint32_t AvcBitReader::Peek32NearEnd() const {
   const uint64_t sizeBytes = sizeBits_ / 8;
   const uint64_t firstByte = posBits_ / 8;
   // Five bytes cover any 32 bits that start inside the first of them.
@@ -27,51 +28,15 @@ uint32_t AvcBitReader::Peek32() const {
   return uint32_t(window >> (8 - posBits_ % 8));
 }
 
-uint32_t AvcBitReader::ReadBits(unsigned count) {
-  if (count == 0) return 0;
-  if (posBits_ + count > sizeBits_) {
-    overrun_ = true;
+uint32_t AvcBitReader::ReadLongUe(unsigned leadingZeros) {
+  if (leadingZeros == 32) {
+    // 32 or more zero bits: past the end, or beyond any value this parser needs.
+    if (posBits_ + 32 >= sizeBits_) return Overran();
+    invalid_ = true;
     posBits_ = sizeBits_;
     return 0;
   }
-  const uint32_t value = Peek32() >> (32 - count);
-  posBits_ += count;
-  return value;
-}
-
-uint32_t AvcBitReader::ReadUe() {
-  const uint32_t next = Peek32();
-  if (next == 0) {
-    // 32 or more zero bits: beyond any value this parser needs, or past the end.
-    if (posBits_ + 32 >= sizeBits_) {
-      overrun_ = true;
-    } else {
-      invalid_ = true;
-    }
-    posBits_ = sizeBits_;
-    return 0;
-  }
-  const unsigned leadingZeros = unsigned(__builtin_clz(next));
-  if (posBits_ + 2 * leadingZeros + 1 > sizeBits_) {
-    overrun_ = true;
-    posBits_ = sizeBits_;
-    return 0;
-  }
+  if (posBits_ + 2 * leadingZeros + 1 > sizeBits_) return Overran();
   posBits_ += leadingZeros + 1;
   return uint32_t((uint64_t(1) << leadingZeros) - 1 + ReadBits(leadingZeros));
-}
-
-int32_t AvcBitReader::ReadSe() {
-  const uint64_t code = ReadUe();
-  // Clause 9.1.1: 1, 2, 3, 4 ... map to 1, -1, 2, -2 ...
-  return (code & 1) ? int32_t((code + 1) / 2) : -int32_t(code / 2);
-}
-
-void AvcBitReader::SkipBits(uint64_t count) {
-  if (count > sizeBits_ - posBits_) {
-    overrun_ = true;
-    posBits_ = sizeBits_;
-    return;
-  }
-  posBits_ += count;
 }

@@ -137,11 +137,3 @@ std::optional<AvcPps> ParsePps(const uint8_t* rbsp, size_t size) {
   if (!reader.Ok()) return std::nullopt;
   return pps;
 }
-
-const AvcSps* AvcParameterSets::FindSps(uint32_t id) const {
-  return id < sps_.size() && sps_[id] ? &*sps_[id] : nullptr;
-}
-
-const AvcPps* AvcParameterSets::FindPps(uint32_t id) const {
-  return id < pps_.size() && pps_[id] ? &*pps_[id] : nullptr;
-}

@@ -39,8 +39,8 @@ class AvcParameterSets {
   void Store(const AvcSps& sps) { sps_[sps.id] = sps; }
   void Store(const AvcPps& pps) { pps_[pps.id] = pps; }
   // Null for ids never received or out of range.
-  const AvcSps* FindSps(uint32_t id) const;
-  const AvcPps* FindPps(uint32_t id) const;
+  const AvcSps* FindSps(uint32_t id) const { return id < sps_.size() && sps_[id] ? &*sps_[id] : nullptr; }
+  const AvcPps* FindPps(uint32_t id) const { return id < pps_.size() && pps_[id] ? &*pps_[id] : nullptr; }
 
  private:
   std::array<std::optional<AvcSps>, 32> sps_;

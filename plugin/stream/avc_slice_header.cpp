@@ -8,9 +8,10 @@ constexpr uint8_t kNalTypeIdrSlice = 5;
 
 }  // namespace
 
-AvcSliceHeader ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size,
-                                const AvcParameterSets& parameterSets) {
-  AvcSliceHeader header;
+void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size, const AvcParameterSets& parameterSets,
+                      AvcSliceHeader* out) {
+  *out = AvcSliceHeader();
+  AvcSliceHeader& header = *out;
   header.nalRefIdc = (nalHeaderByte >> 5) & 3;
   header.idrPic = (nalHeaderByte & 0x1F) == kNalTypeIdrSlice;
 
@@ -18,15 +19,16 @@ AvcSliceHeader ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size
   header.firstMbInSlice = reader.ReadUe();
   header.sliceType = reader.ReadUe();
   header.ppsId = reader.ReadUe();
+  // Data that ends early may be completed by more bytes; an invalid code never.
   if (!reader.Ok()) {
-    header.truncated = reader.Overrun();
-    return header;
+    header.truncated = reader.Overrun() && !reader.Invalid();
+    return;
   }
   header.identified = true;
 
   const AvcPps* pps = parameterSets.FindPps(header.ppsId);
   const AvcSps* sps = pps ? parameterSets.FindSps(pps->spsId) : nullptr;
-  if (!sps) return header;
+  if (!sps) return;
 
   if (sps->separateColourPlane) reader.SkipBits(2);  // colour_plane_id
   header.frameNum = reader.ReadBits(sps->log2MaxFrameNum);
@@ -49,9 +51,8 @@ AvcSliceHeader ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size
   }
   if (pps->redundantPicCntPresent) header.redundantPicCnt = reader.ReadUe();
 
-  header.truncated = reader.Overrun();
+  header.truncated = reader.Overrun() && !reader.Invalid();
   header.complete = reader.Ok();
-  return header;
 }
 
 bool StartsNewPrimaryPicture(const AvcSliceHeader& previous, const AvcSliceHeader& current) {

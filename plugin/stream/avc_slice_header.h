@@ -37,9 +37,9 @@ struct AvcSliceHeader {
 };
 
 // Reads the header of a slice NAL unit (nal_unit_type 1, 2 or 5) from the RBSP that
-// follows its NAL header byte.
-AvcSliceHeader ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size,
-                                const AvcParameterSets& parameterSets);
+// follows its NAL header byte, into *header (every field is written).
+void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size, const AvcParameterSets& parameterSets,
+                      AvcSliceHeader* header);
 
 // Whether `current`, the next primary slice after `previous` in decoding order, is the
 // first VCL NAL unit of a new primary coded picture. With both headers complete this

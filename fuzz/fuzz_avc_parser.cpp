@@ -1,0 +1,150 @@
+// Fuzzes the H.264 access-unit parser fed through the input data stream, as the decoder
+// feeds it: the input is cut into packets (their sizes taken from the input too), each
+// queued with AppendPacket and followed by queries until the parser has nothing, with
+// end-of-stream markers now and then and at the end. Besides memory errors (the
+// sanitizers), every run checks:
+// - each unit is a run of the bytes fed, the units in order and apart, each beginning
+//   with a start code;
+// - the units do not depend on the cutting: the same bytes pushed at once into a bare
+//   splitter give the same units;
+// - with a memory bound of a few hundred bytes, a splitter fed the same packets and one
+//   fed everything at once agree, and no unit exceeds the bound.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/amf/interfaces.h"
+#include "platform/ref_ptr.h"
+#include "stream/AMFDataStreamAMF.h"
+#include "stream/AvcParser.h"
+#include "stream/avc_access_unit_splitter.h"
+
+extern "C" amf::AMF_RESULT AMFInit(amf::amf_uint64 version, amf::AMFFactory** ppFactory);
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kEndOfStreamMarker{0x00, 0x00, 0x00, 0x01, 0x09};
+constexpr size_t kSmallBound = 300;
+
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "access-unit parser check failed: %s\n", what);
+  std::abort();
+}
+
+// One context of the runtime stand-in for the whole run; it stays alive to the end.
+amf::AMFContext* Context() {
+  static amf::AMFContext* context = [] {
+    amf::AMFFactory* factory = nullptr;
+    amf::AMFContext* made = nullptr;
+    Check(AMFInit(amf::AMF_FULL_VERSION, &factory) == amf::AMF_OK && factory, "AMFInit");
+    Check(factory->CreateContext(&made) == amf::AMF_OK && made, "CreateContext");
+    return made;
+  }();
+  return context;
+}
+
+void TakeUnits(AvcAccessUnitSplitter& splitter, std::vector<Bytes>* units) {
+  for (; splitter.HasUnit(); splitter.PopUnit()) {
+    const AvcByteSpan unit = splitter.FrontUnit();
+    units->emplace_back(unit.data, unit.data + unit.size);
+  }
+}
+
+void AppendPacket(amf::AMFDataStreamAMF* stream, const Bytes& bytes) {
+  MediaPacket packet{};
+  packet.data = new uint8_t[bytes.size()];
+  std::memcpy(packet.data, bytes.data(), bytes.size());
+  packet.size = uint32_t(bytes.size());
+  Check(stream->AppendPacket(&packet) == amf::AMF_OK, "AppendPacket");
+}
+
+void TakeParserUnits(AvcParser& parser, std::vector<Bytes>* units) {
+  for (;;) {
+    qdx::AMFPtr<amf::AMFData> data;
+    const amf::AMF_RESULT result = parser.QueryOutput(data.ReleaseAndGetAddressOf());
+    if (result != amf::AMF_OK) {
+      Check(result == amf::AMF_NEED_MORE_INPUT && !data, "no unit means AMF_NEED_MORE_INPUT and no buffer");
+      return;
+    }
+    auto buffer = qdx::QueryAmfInterface<amf::AMFBuffer>(data.Get());
+    Check(buffer && buffer->GetMemoryType() == amf::AMF_MEMORY_HOST, "a unit is a host buffer");
+    const auto* bytes = static_cast<const uint8_t*>(buffer->GetNative());
+    units->emplace_back(bytes, bytes + buffer->GetSize());
+  }
+}
+
+bool BeginsWithStartCode(const Bytes& unit) {
+  static const uint8_t kThree[] = {0, 0, 1};
+  static const uint8_t kFour[] = {0, 0, 0, 1};
+  return (unit.size() >= 4 && std::memcmp(unit.data(), kFour, 4) == 0) ||
+         (unit.size() >= 3 && std::memcmp(unit.data(), kThree, 3) == 0);
+}
+
+void CheckRunsOfTheInput(const std::vector<Bytes>& units, const Bytes& fed) {
+  size_t position = 0;
+  for (const Bytes& unit : units) {
+    Check(BeginsWithStartCode(unit), "a unit begins with a start code");
+    const auto* found = static_cast<const uint8_t*>(
+        memmem(fed.data() + position, fed.size() - position, unit.data(), unit.size()));
+    Check(found != nullptr, "a unit is a run of the bytes fed, after the unit before");
+    position = size_t(found - fed.data()) + unit.size();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider provider(data, size);
+  std::vector<Bytes> packets;
+  while (provider.remaining_bytes() > 0) {
+    if (provider.ConsumeIntegralInRange<int>(0, 15) == 0) {
+      packets.push_back(kEndOfStreamMarker);
+    } else {
+      const size_t packetSize = provider.ConsumeIntegralInRange<size_t>(1, 512);
+      Bytes packet = provider.ConsumeBytes<uint8_t>(packetSize);
+      if (!packet.empty()) packets.push_back(std::move(packet));
+    }
+  }
+  packets.push_back(kEndOfStreamMarker);
+  Bytes fed;
+  for (const Bytes& packet : packets) fed.insert(fed.end(), packet.begin(), packet.end());
+
+  std::vector<Bytes> parserUnits;
+  {
+    qdx::AMFPtr<amf::AMFDataStreamAMF> stream(new amf::AMFDataStreamAMF());
+    AvcParser parser(stream.Get(), Context());
+    for (const Bytes& packet : packets) {
+      AppendPacket(stream.Get(), packet);
+      TakeParserUnits(parser, &parserUnits);
+    }
+  }
+  CheckRunsOfTheInput(parserUnits, fed);
+
+  std::vector<Bytes> atOnce;
+  AvcAccessUnitSplitter whole;
+  whole.Push(fed.data(), fed.size());
+  TakeUnits(whole, &atOnce);
+  Check(atOnce == parserUnits, "units do not depend on the cutting");
+
+  std::vector<Bytes> boundedInPackets;
+  std::vector<Bytes> boundedAtOnce;
+  AvcAccessUnitSplitter inPackets(kSmallBound);
+  for (const Bytes& packet : packets) {
+    inPackets.Push(packet.data(), packet.size());
+    TakeUnits(inPackets, &boundedInPackets);
+  }
+  AvcAccessUnitSplitter boundedWhole(kSmallBound);
+  boundedWhole.Push(fed.data(), fed.size());
+  TakeUnits(boundedWhole, &boundedAtOnce);
+  Check(boundedInPackets == boundedAtOnce, "bounded units do not depend on the cutting");
+  for (const Bytes& unit : boundedAtOnce) Check(unit.size() <= kSmallBound, "no unit beyond the bound");
+  CheckRunsOfTheInput(boundedAtOnce, fed);
+  return 0;
+}

@@ -1,0 +1,22 @@
+// qdx-play --access-units FILE --bench: our access-unit splitting against FFmpeg's H.264
+// parser on the same bytes in memory, in one run. Both sides are fed the stream in pieces
+// of 4096 bytes from memory and take each unit as it comes out:
+// - ours: AvcAccessUnitSplitter::Push of each piece, then every complete unit popped;
+//   after the last piece the end-of-stream marker completes the last unit;
+// - FFmpeg's: av_parser_parse2 (libavcodec's h264 parser) on each piece, then one call
+//   without data that flushes the last unit.
+// Each pass splits the whole stream with a new splitter or parser. Passes alternate
+// between the two sides, in rounds, until each side has run at least a second.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qdxplay {
+
+// Prints the MB/s (10^6 bytes per second) of both and, on its last line, "ratio R"
+// (ours over FFmpeg's). Returns the exit code.
+int RunAccessUnitBench(const std::string& name, const std::vector<uint8_t>& stream);
+
+}  // namespace qdxplay
