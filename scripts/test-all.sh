@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Sets up, builds every build and runs every test suite; exits non-zero when anything
+# failed. The order makes the Windows DLLs exist before the Linux suites run, since one
+# Linux test checks their export and import tables.
+#   linux       gcc, warnings as errors: built, to prove that it builds cleanly
+#   windows     mingw-w64 cross build: built; its ctest suite run when it has tests
+#   linux-asan  AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite
+#   linux-tsan  ThreadSanitizer: the suites labelled "concurrency"
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh || exit 1
+
+jobs=$(nproc)
+failed=()
+
+step() {
+  local name=$1
+  shift
+  echo "==== ${name}"
+  if ! "$@"; then
+    echo "==== FAILED: ${name}"
+    failed+=("${name}")
+    return 1
+  fi
+}
+
+configure_and_build() {
+  local preset=$1
+  shift
+  cmake --preset "${preset}" >/dev/null && cmake --build --preset "${preset}" -j "${jobs}" "$@"
+}
+
+# The programs of the asan build's tests labelled "concurrency", as build targets (each
+# program is named after its target).
+concurrency_targets() {
+  ctest --test-dir build/linux-asan -L concurrency -N -V |
+    sed -n 's/^[0-9]*: Test command: \([^" ]*\).*/\1/p' | xargs -r -n1 basename | sort -u | tr '\n' ' '
+}
+
+step "build linux" configure_and_build linux
+step "build windows" configure_and_build windows
+if step "build linux-asan" configure_and_build linux-asan; then
+  step "test linux-asan" ctest --preset linux-asan -j "${jobs}"
+fi
+
+if [ -d build/linux-asan ]; then
+  targets=$(concurrency_targets)
+  if [ -n "${targets}" ]; then
+    # shellcheck disable=SC2086  # one target per word
+    if step "build linux-tsan" configure_and_build linux-tsan --target ${targets}; then
+      step "test linux-tsan (concurrency)" ctest --preset linux-tsan -L concurrency -j "${jobs}"
+    fi
+  fi
+fi
+
+if [ -d build/windows ]; then
+  if ctest --preset windows -N | grep -q "Total Tests: 0"; then
+    echo "==== windows: no tests registered"
+  else
+    step "test windows" ctest --preset windows
+  fi
+fi
+
+if [ ${#failed[@]} -ne 0 ]; then
+  printf '==== %s\n' "FAILED STEPS:" "${failed[@]}"
+  exit 1
+fi
+echo "==== all builds and test suites passed"
