@@ -73,7 +73,11 @@ void AvcAccessUnitSplitter::Scan() {
     }
     if (!ended) {
       scanFrom_ = std::max(scanFrom_, end);
-      if (!KeepWithinBound(end)) DropNalUnit(end, false);
+      // Up to three zero bytes at the end may yet turn out to begin the next NAL unit;
+      // the bound counts only the bytes sure to be this one's, as it will once it ends.
+      size_t sureEnd = end;
+      while (sureEnd > nalHeader_ + 1 && end - sureEnd < 3 && buffer_[sureEnd - 1] == 0) --sureEnd;
+      if (!KeepWithinBound(sureEnd)) DropNalUnit(end, false);
       return;
     }
     const size_t sizeBefore = buffer_.size();

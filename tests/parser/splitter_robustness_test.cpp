@@ -172,6 +172,17 @@ TEST(MemoryBound, UnitThatNeverEndsIsHandedOutInPiecesAtNalUnits) {
   }
 }
 
+// The bound counts a unit's bytes as they will be once it ends: zero bytes that turn
+// out to begin the next unit's start code do not count, whatever the cutting.
+TEST(MemoryBound, UnitOfExactlyTheBoundIsKeptWhole) {
+  const Bytes first = Concat({SpsNal(kSps), PpsNal(kPps), Picture(0)});
+  const Bytes second = Picture(1);
+  const Bytes stream = Concat({first, second});
+  for (const Chunking& chunking : {kWhole, kSingleBytes, kRandom}) {
+    EXPECT_EQ(SplitInChunks(stream, chunking, first.size()), (std::vector<Bytes>{first, second})) << chunking.name;
+  }
+}
+
 TEST(MemoryBound, SingleNalUnitBeyondTheBoundIsDropped) {
   constexpr size_t kBound = 2000;
   SliceFields huge;
