@@ -9,6 +9,7 @@ namespace {
 
 const qdxplay::Mode kModes[] = {
     {"--access-units", qdxplay::kAccessUnitsUsage, qdxplay::RunAccessUnits},
+    {"--check", qdxplay::kCheckUsage, qdxplay::RunCheck},
 };
 
 void PrintUsage(FILE* out) {

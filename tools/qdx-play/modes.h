@@ -19,4 +19,9 @@ struct Mode {
 extern const char kAccessUnitsUsage[];
 int RunAccessUnits(const std::vector<std::string>& args);
 
+// --check [HOST OPTIONS]: whether the plug-in's adapter and driver checks admit the machine
+// that the options describe (check.cpp).
+extern const char kCheckUsage[];
+int RunCheck(const std::vector<std::string>& args);
+
 }  // namespace qdxplay
