@@ -48,18 +48,28 @@ void Reset() {
 
 }  // namespace qdx::gpusurvey
 
-QDX_GPU_SURVEY_API int GetAvaiableMemD3D11(ID3D11Device* device, GpuMemoryInfo* info) {
-  qdx::gpusurvey::SurveyState& state = qdx::gpusurvey::State();
+namespace qdx::gpusurvey {
+namespace {
+
+// One query: counted, its device remembered, answered as the control set.
+template <class Device>
+int Survey(unsigned Queries::*calls, Device* Queries::*lastDevice, Device* device, GpuMemoryInfo* info) {
+  SurveyState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  ++state.queries.d3d11Calls;
-  state.queries.lastD3D11Device = device;
-  return qdx::gpusurvey::Reply(state.answer, info);
+  ++(state.queries.*calls);
+  state.queries.*lastDevice = device;
+  return Reply(state.answer, info);
+}
+
+}  // namespace
+}  // namespace qdx::gpusurvey
+
+QDX_GPU_SURVEY_API int GetAvaiableMemD3D11(ID3D11Device* device, GpuMemoryInfo* info) {
+  using qdx::gpusurvey::Queries;
+  return qdx::gpusurvey::Survey(&Queries::d3d11Calls, &Queries::lastD3D11Device, device, info);
 }
 
 QDX_GPU_SURVEY_API int GetAvaiableMemD3D9(IDirect3DDevice9* device, GpuMemoryInfo* info) {
-  qdx::gpusurvey::SurveyState& state = qdx::gpusurvey::State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  ++state.queries.d3d9Calls;
-  state.queries.lastD3D9Device = device;
-  return qdx::gpusurvey::Reply(state.answer, info);
+  using qdx::gpusurvey::Queries;
+  return qdx::gpusurvey::Survey(&Queries::d3d9Calls, &Queries::lastD3D9Device, device, info);
 }
