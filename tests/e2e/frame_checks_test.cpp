@@ -34,7 +34,7 @@ class FrameChecksTest : public ::testing::Test {
       frame.sideData = sideData->list();
     }
     std::string ignored;
-    return checks.Check(frame, 8, problem ? problem : &ignored);
+    return checks.Check(frame, problem ? problem : &ignored);
   }
 
   int surface_ = 0;

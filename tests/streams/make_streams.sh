@@ -64,6 +64,18 @@ stream h264_bframes.h264 $qcif -c:v libx264 -bf 3 -b_strategy 0 -g 10
 stream hevc_cif.hevc -f lavfi -i testsrc2=size=352x288:rate=25 -frames:v 10 -c:v libx265 -preset fast -x265-params $x265
 joined hevc_size_change.hevc hevc_main.hevc hevc_cif.hevc hevc_main.hevc
 joined hevc_depth_change.hevc hevc_main.hevc hevc_main10.hevc
+# For qdx-play's end-to-end tests (tests/e2e): the codecs in containers (avcC with length-prefixed
+# packets, hvcC, av1C, MPEG-TS), 10-bit H.264 (which the plug-in refuses), and longer streams with
+# B-frames to seek in.
+stream h264_bframes.mp4 $qcif -c:v libx264 -bf 3 -b_strategy 0 -g 10
+stream hevc_main10.mkv $qcif -pix_fmt yuv420p10le -c:v libx265 -preset fast -profile:v main10 -x265-params $x265
+stream mpeg2_bframes.ts $qcif -c:v mpeg2video -bf 2 -g 10
+stream av1_10bit.mp4 $qcif -pix_fmt yuv420p10le -c:v libaom-av1 -cpu-used 8 -row-mt 0 -tiles 1x1 -g 10
+stream h264_high10.h264 $qcif -pix_fmt yuv420p10le -c:v libx264 -g 10
+long="-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 60"
+stream h264_seek.h264 $long -c:v libx264 -bf 3 -b_strategy 0 -g 20
+stream hevc_seek.hevc $long -c:v libx265 -preset fast -x265-params $x265
+stream mpeg2_seek.m2v $long -c:v mpeg2video -bf 2 -g 20
 # The shipped reference of this stream has every picture scaled to the first one's size.
 reference Error_I_P.264
 

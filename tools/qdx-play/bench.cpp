@@ -127,6 +127,7 @@ int RunBench(const BenchOptions& options) {
 
   std::unique_ptr<HostEnvironment> host = HostEnvironment::Create(options.host, &error);
   if (!host) return Fail(error);
+  DescribeMachine(options.machine, host->d3d9(), host->d3d11());
   PluginLibrary plugin;
   if (!plugin.Load(&error)) return Fail(error);
   const DecoderDescriptor* descriptor = plugin.Find(records.description.fourcc, &error);

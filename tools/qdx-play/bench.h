@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_setup.h"
+#include "machine_setup.h"
 #include "stream_description.h"
 
 namespace qdxplay {
@@ -17,6 +18,7 @@ struct BenchOptions {
   int threads = 1;  // libavcodec frame threads, in the runtime stand-in and in the baseline alike
   StreamRecordOptions records;
   HostOptions host;
+  MachineOptions machine;
 };
 
 int RunBench(const BenchOptions& options);

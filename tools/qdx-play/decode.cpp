@@ -33,14 +33,17 @@ class DecodeRun {
         packets_(*packets),
         session_(session),
         writer_(writer),
-        checks_(frameKind),
-        bitDepth_(demuxer.info().bitDepth) {}
+        checks_(frameKind) {}
 
   int Run() {
     HostPacket packet;
     std::string error;
     bool skippingToKeyFrame = false;
     while (packets_.Next(&packet, &error)) {
+      if (long(fed_) == options_.seekAfter && !seeked_) {
+        Seek();
+        skippingToKeyFrame = true;
+      }
       if (skippingToKeyFrame) {
         if (!packet.keyFrame) continue;
         // Said so that a test can cut the file there and ask FFmpeg what follows.
@@ -52,10 +55,6 @@ class DecodeRun {
       if (!session_->Feed(packet)) return Fail("the plug-in turned packet " + std::to_string(packet.index) + " away");
       ++fed_;
       if (!Collect()) return kExitError;
-      if (long(fed_) == options_.seekAfter) {
-        Seek();
-        skippingToKeyFrame = true;
-      }
       progress_.Update(fed_, frames_);
     }
     if (!error.empty()) return Fail(error);
@@ -74,7 +73,7 @@ class DecodeRun {
     while (const DecodedFrame* frame = session_->NextFrame()) {
       ++frames_;
       std::string problem;
-      if (!checks_.Check(*frame, bitDepth_, &problem)) Report("frame " + std::to_string(frames_) + ": " + problem);
+      if (!checks_.Check(*frame, &problem)) Report("frame " + std::to_string(frames_) + ": " + problem);
       // With a seek, the output holds what the host shows after it.
       if (!writer_->needsPixels() || (options_.seekAfter >= 0 && !seeked_)) continue;
       Picture picture;
@@ -115,7 +114,6 @@ class DecodeRun {
   FrameChecks checks_;
   FrameReader reader_;
   Progress progress_;
-  int bitDepth_;
   uint64_t fed_ = 0;
   uint64_t frames_ = 0;
   uint64_t framesBeforeSeek_ = 0;
@@ -141,6 +139,7 @@ int RunDecode(const DecodeOptions& options) {
 
   std::unique_ptr<HostEnvironment> host = HostEnvironment::Create(options.host, &error);
   if (!host) return Fail(error);
+  DescribeMachine(options.machine, host->d3d9(), host->d3d11());
   PluginLibrary plugin;
   if (!plugin.Load(&error)) return Fail(error);
   const DecoderDescriptor* descriptor = plugin.Find(records.description.fourcc, &error);

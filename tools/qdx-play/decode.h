@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host_setup.h"
+#include "machine_setup.h"
 #include "stream_description.h"
 
 namespace qdxplay {
@@ -26,6 +27,7 @@ struct DecodeOptions {
   long seekAfter = -1;    // Reset after this many packets, then go on from the next key frame
   StreamRecordOptions records;
   HostOptions host;
+  MachineOptions machine;
 };
 
 int RunDecode(const DecodeOptions& options);

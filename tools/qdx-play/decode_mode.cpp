@@ -5,7 +5,12 @@
 
 #include "bench.h"
 #include "decode.h"
+#include "machine_setup.h"
 #include "modes.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace qdxplay {
 
@@ -23,13 +28,11 @@ const char kDecodeUsage[] =
     "  Decodes FILE N times (default 5) through the plug-in and as many straight through\n"
     "  libavcodec with the runtime stand-in's settings and N threads (default 1), alternately;\n"
     "  prints both frame rates and, last, \"ratio R\" (the plug-in's over libavcodec's).\n"
-    "HOST OPTIONS\n"
-    "  --d3d9          share a Direct3D 9 device instead of a Direct3D 11 one\n"
-    "  --no-device     share no device\n"
-    "  --depth-code N  the depthCode to describe the stream with (default 30 when deeper\n"
-    "                  than 8 bits, else 0; 0 leaves an H.265 stream to the 10-bit probe)\n"
-    "  --fourcc CODE   the stream type to ask for (default H264, HEVC, MPV2 or AV01)\n"
-    "  --log           print the plug-in's log on standard error\n";
+    "STREAM OPTIONS\n"
+    "  --depth-code N         the depthCode to describe the stream with (default 30 when deeper\n"
+    "                         than 8 bits, else 0; 0 leaves an H.265 stream to the 10-bit probe)\n"
+    "  --fourcc CODE          the stream type to ask for (default H264, HEVC, MPV2 or AV01)\n"
+    QDX_PLAY_HOST_OPTIONS_USAGE;
 
 namespace {
 
@@ -82,12 +85,6 @@ bool Parse(const std::vector<std::string>& args, CommandLine* line) {
     } else if (arg == "--fourcc" && hasValue && value.size() == 4) {
       options.records.fourcc = MakeFourcc(value[0], value[1], value[2], value[3]);
       ++i;
-    } else if (arg == "--d3d9") {
-      options.host.device = HostDevice::D3D9;
-    } else if (arg == "--no-device") {
-      options.host.device = HostDevice::None;
-    } else if (arg == "--log") {
-      options.host.log = true;
     } else if (arg == "--bench") {
       line->bench = true;
     } else if (arg == "--rounds") {
@@ -97,8 +94,17 @@ bool Parse(const std::vector<std::string>& args, CommandLine* line) {
       if (!numberOption(1, 64)) return false;
       line->threads = int(number);
     } else {
-      std::fprintf(stderr, "qdx-play: unknown or incomplete option %s\n", arg.c_str());
-      return false;
+      std::string error;
+      switch (ParseHostOption(args, &i, &options.host, &options.machine, &error)) {
+        case HostOptionParse::kTaken:
+          break;
+        case HostOptionParse::kInvalid:
+          std::fprintf(stderr, "qdx-play: %s\n", error.c_str());
+          return false;
+        case HostOptionParse::kNotHostOption:
+          std::fprintf(stderr, "qdx-play: unknown or incomplete option %s\n", arg.c_str());
+          return false;
+      }
     }
   }
   if (options.input.empty()) {
@@ -113,6 +119,8 @@ bool Parse(const std::vector<std::string>& args, CommandLine* line) {
 int RunDecodeMode(const std::vector<std::string>& args) {
   CommandLine line;
   if (!Parse(args, &line)) return kExitError;
+  // FFmpeg's errors (a damaged stream) are worth seeing; its notes on probing are not.
+  av_log_set_level(AV_LOG_ERROR);
   if (!line.bench) return RunDecode(line.decode);
   BenchOptions bench;
   bench.input = line.decode.input;
@@ -120,6 +128,7 @@ int RunDecodeMode(const std::vector<std::string>& args) {
   bench.threads = line.threads;
   bench.records = line.decode.records;
   bench.host = line.decode.host;
+  bench.machine = line.decode.machine;
   return RunBench(bench);
 }
 

@@ -25,15 +25,14 @@ add_library(qdx_play_decoding STATIC
 target_include_directories(qdx_play_decoding PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/plugin)
 target_link_libraries(qdx_play_decoding PUBLIC qdx_options winapi PkgConfig::QDX_PLAY_FFMPEG)
 
-# The decoding modes of the program (-i FILE, -i FILE --bench): they set the host and machine
-# stand-ins up and load the plug-in.
+# The decoding modes of the program (-i FILE, -i FILE --bench). Besides the host set-up of the
+# program (host_setup.cpp, machine_setup.cpp) they load the plug-in and control the runtime.
 function(qdx_play_add_decoding target)
   target_sources(${target} PRIVATE
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/bench.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode.cpp
-    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode_mode.cpp
-    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/host_setup.cpp)
-  target_link_libraries(${target} PRIVATE qdx_play_decoding zr_log gpusurvey amfrt)
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode_mode.cpp)
+  target_link_libraries(${target} PRIVATE qdx_play_decoding amfrt)
   # Built with the program, so that `cmake --build --target qdx-play` gives all it loads.
   add_dependencies(${target} qdx_amf vantadec)
 endfunction()

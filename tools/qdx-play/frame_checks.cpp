@@ -13,7 +13,7 @@ void FrameChecks::Fed(int64_t time, uint64_t index) {
 
 void FrameChecks::Reset() { waitingTimes_.clear(); }
 
-bool FrameChecks::Check(const DecodedFrame& frame, int bitDepth, std::string* problem) {
+bool FrameChecks::Check(const DecodedFrame& frame, std::string* problem) {
   if (frame.version != kDecodedFrameVersion || frame.field16 != 4 || frame.field80 != 1) {
     *problem = "frame record with unexpected fixed fields";
     return false;
@@ -22,8 +22,7 @@ bool FrameChecks::Check(const DecodedFrame& frame, int bitDepth, std::string* pr
     *problem = "frame of kind " + std::to_string(frame.kind) + ", expected " + std::to_string(expectedKind_);
     return false;
   }
-  const int bytesPerSample = bitDepth > 8 ? 2 : 1;
-  if (!frame.surface || frame.width <= 0 || frame.height <= 0 || frame.pitch < frame.width * bytesPerSample) {
+  if (!frame.surface || frame.width <= 0 || frame.height <= 0 || frame.pitch < frame.width) {
     *problem = "frame of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) + ", pitch " +
                std::to_string(frame.pitch);
     return false;

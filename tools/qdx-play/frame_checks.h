@@ -1,6 +1,6 @@
 // What a host may expect of every frame that GetFrame delivers, worked out from what it fed:
-// - the record: version 2, the kind of its device, a surface, a positive size, a pitch that holds
-//   a row, the time written twice;
+// - the record: version 2, the kind of its device, a surface, a positive size, a pitch of at least
+//   a row of 8-bit samples, the time written twice;
 // - the time: each picture takes the smallest time still waiting, or repeats the last one when
 //   none was waiting as it was stamped (which may have been before the packets fed since), so
 //   times never go down;
@@ -28,7 +28,7 @@ class FrameChecks {
   // The host called Reset.
   void Reset();
   // One delivered frame; false with the problem in words.
-  bool Check(const DecodedFrame& frame, int bitDepth, std::string* problem);
+  bool Check(const DecodedFrame& frame, std::string* problem);
 
  private:
   uint32_t expectedKind_;

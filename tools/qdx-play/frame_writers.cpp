@@ -14,8 +14,8 @@ class NullWriter final : public FrameWriter {
 
 std::unique_ptr<FrameWriter> MakeFrameWriter(const std::string& format, const std::string& path,
                                              const FrameTiming& timing, std::string* error) {
-  if (format == "framemd5") return MakeFramemd5Writer(path, timing);
-  if (format == "y4m") return MakeY4mWriter(path, timing);
+  if (format == "framemd5") return MakeFramemd5Writer(path, timing, error);
+  if (format == "y4m") return MakeY4mWriter(path, timing, error);
   if (format == "null") return std::make_unique<NullWriter>();
   *error = "unknown output format '" + format + "' (framemd5, y4m or null)";
   return nullptr;

@@ -30,12 +30,13 @@ class FrameWriter {
   virtual bool Finish(std::string* error) = 0;
 };
 
-// `format`: "framemd5", "y4m" or "null". `path`: a file, or "-" for standard output. Null with
-// a message for an unknown format.
+// `format`: "framemd5", "y4m" or "null". `path`: a file, created at once, or "-" for standard
+// output. Null with a message for an unknown format or an output that cannot be created.
 std::unique_ptr<FrameWriter> MakeFrameWriter(const std::string& format, const std::string& path,
                                              const FrameTiming& timing, std::string* error);
 
-std::unique_ptr<FrameWriter> MakeFramemd5Writer(const std::string& path, const FrameTiming& timing);
-std::unique_ptr<FrameWriter> MakeY4mWriter(const std::string& path, const FrameTiming& timing);
+std::unique_ptr<FrameWriter> MakeFramemd5Writer(const std::string& path, const FrameTiming& timing,
+                                                std::string* error);
+std::unique_ptr<FrameWriter> MakeY4mWriter(const std::string& path, const FrameTiming& timing, std::string* error);
 
 }  // namespace qdxplay

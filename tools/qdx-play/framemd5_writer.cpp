@@ -22,8 +22,21 @@ class Framemd5Writer final : public FrameWriter {
   Framemd5Writer(std::string path, const FrameTiming& timing) : path_(std::move(path)), timing_(timing) {}
   ~Framemd5Writer() override { Close(); }
 
+  // Creates the output at once, as ffmpeg does, so that a run without frames leaves it empty;
+  // the header follows with the first frame, whose size it gives.
+  bool Open(std::string* error) {
+    const std::string url = path_ == "-" ? "pipe:1" : path_;
+    int result = avformat_alloc_output_context2(&muxer_, nullptr, "framemd5", url.c_str());
+    if (result >= 0) result = avio_open(&muxer_->pb, url.c_str(), AVIO_FLAG_WRITE);
+    if (result < 0) {
+      *error = "cannot write " + path_ + ": " + AvError(result);
+      return false;
+    }
+    return true;
+  }
+
   bool Write(const Picture& picture, int64_t time, std::string* error) override {
-    if (!muxer_ && !Start(picture, time, error)) return false;
+    if (!stream_ && !Start(picture, time, error)) return false;
     AVPacket* packet = av_packet_alloc();
     if (!packet || av_new_packet(packet, int(picture.bytes.size())) < 0) {
       av_packet_free(&packet);
@@ -46,7 +59,10 @@ class Framemd5Writer final : public FrameWriter {
   }
 
   bool Finish(std::string* error) override {
-    if (!muxer_) return true;  // no frame, no output: ffmpeg writes nothing either
+    if (!stream_) {  // no frame: an empty output, as ffmpeg leaves it
+      Close();
+      return true;
+    }
     const int result = av_write_trailer(muxer_);
     Close();
     if (result < 0) {
@@ -58,12 +74,11 @@ class Framemd5Writer final : public FrameWriter {
 
  private:
   bool Start(const Picture& first, int64_t time, std::string* error) {
-    const std::string url = path_ == "-" ? "pipe:1" : path_;
-    if (int result = avformat_alloc_output_context2(&muxer_, nullptr, "framemd5", url.c_str()); result < 0) {
-      *error = "framemd5: " + AvError(result);
+    stream_ = avformat_new_stream(muxer_, nullptr);
+    if (!stream_) {
+      *error = "out of memory";
       return false;
     }
-    stream_ = avformat_new_stream(muxer_, nullptr);
     AVCodecParameters* parameters = stream_->codecpar;
     parameters->codec_type = AVMEDIA_TYPE_VIDEO;
     parameters->codec_id = AV_CODEC_ID_RAWVIDEO;
@@ -73,10 +88,6 @@ class Framemd5Writer final : public FrameWriter {
     // The header's "#sar" line prints the stream's aspect.
     stream_->sample_aspect_ratio = parameters->sample_aspect_ratio = {timing_.sampleAspect.num, timing_.sampleAspect.den};
     stream_->time_base = {timing_.frameRate.den, timing_.frameRate.num};
-    if (int result = avio_open(&muxer_->pb, url.c_str(), AVIO_FLAG_WRITE); result < 0) {
-      *error = "cannot write " + path_ + ": " + AvError(result);
-      return false;
-    }
     if (int result = avformat_write_header(muxer_, nullptr); result < 0) {
       *error = "framemd5: " + AvError(result);
       return false;
@@ -90,6 +101,7 @@ class Framemd5Writer final : public FrameWriter {
     avio_closep(&muxer_->pb);
     avformat_free_context(muxer_);
     muxer_ = nullptr;
+    stream_ = nullptr;
   }
 
   std::string path_;
@@ -101,8 +113,11 @@ class Framemd5Writer final : public FrameWriter {
 
 }  // namespace
 
-std::unique_ptr<FrameWriter> MakeFramemd5Writer(const std::string& path, const FrameTiming& timing) {
-  return std::make_unique<Framemd5Writer>(path, timing);
+std::unique_ptr<FrameWriter> MakeFramemd5Writer(const std::string& path, const FrameTiming& timing,
+                                                std::string* error) {
+  auto writer = std::make_unique<Framemd5Writer>(path, timing);
+  if (!writer->Open(error)) return nullptr;
+  return writer;
 }
 
 }  // namespace qdxplay

@@ -14,7 +14,7 @@ const char* Words(uint32_t code) {
     case 0x11000042: return "adapter not supported";
     case 0x11000043: return "10-bit stream not supported on this device";
     case 0x10000005: return "no memory for the codec configuration";
-    case 0: return "no error code given";
+    case 0: return "no error code";
     default: return "unknown error";
   }
 }

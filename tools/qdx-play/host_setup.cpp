@@ -1,8 +1,5 @@
 #include "host_setup.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "boundary/records.h"
 #include "d3d11_4.h"
 #include "gpusurvey_control.h"
@@ -11,29 +8,6 @@
 
 namespace qdxplay {
 namespace {
-
-// An adapter and driver that the plug-in admits: AMD, a name and a driver version on none of
-// its refusal lists.
-constexpr uint32_t kAmdVendorId = 0x1002;
-constexpr uint32_t kDeviceId = 0x67DF;
-constexpr const char kAdapterName[] = "AMD Radeon RX 580 Series";
-
-void SetUpMachine() {
-  winapi_machine_reset();
-  const WinapiDisplayAdapter display{u"\\\\.\\DISPLAY1", u"AMD Radeon RX 580 Series",
-                                     DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE};
-  winapi_machine_set_display_adapters(&display, 1);
-  const WinapiVideoController controller{u"PCI\\VEN_1002&DEV_67DF&SUBSYS_E3871DA2&REV_E7", u"31.0.21001.45002"};
-  winapi_machine_set_video_controllers(&controller, 1);
-}
-
-D3DDeviceInfo AdapterDescription() {
-  D3DDeviceInfo info{};
-  info.vendorId = kAmdVendorId;
-  info.deviceId = kDeviceId;
-  std::strncpy(info.adapterName, kAdapterName, sizeof info.adapterName - 1);
-  return info;
-}
 
 bool CreateD3D11(qdx::ComPtr<ID3D11Device>* device, std::string* error) {
   if (HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_VIDEO_SUPPORT,
@@ -73,16 +47,12 @@ std::unique_ptr<HostEnvironment> HostEnvironment::Create(const HostOptions& opti
   std::unique_ptr<HostEnvironment> host(new HostEnvironment(options.device));
   qdx::host::Reset();
   qdx::gpusurvey::Reset();
-  SetUpMachine();
-  const D3DDeviceInfo description = AdapterDescription();
   if (options.device == HostDevice::D3D11) {
     if (!CreateD3D11(&host->d3d11_, error)) return nullptr;
     qdx::host::SetD3D11Device(host->d3d11_.Get());
-    qdx::host::SetD3D11DeviceInfo(host->d3d11_.Get(), &description);
   } else if (options.device == HostDevice::D3D9) {
     if (!CreateD3D9(&host->d3d9_, error)) return nullptr;
     qdx::host::SetD3D9Device(host->d3d9_.Get());
-    qdx::host::SetD3D9DeviceInfo(host->d3d9_.Get(), &description);
   }
   qdx::host::SetLogEcho(options.log);
   return host;
@@ -96,15 +66,6 @@ HostEnvironment::~HostEnvironment() {
 
 uint32_t HostEnvironment::frameKind() const {
   return device_ == HostDevice::D3D11 ? kFrameKindD3D11Texture : kFrameKindD3D9Surface;
-}
-
-const char* HostEnvironment::deviceName() const {
-  switch (device_) {
-    case HostDevice::D3D11: return "Direct3D 11";
-    case HostDevice::D3D9: return "Direct3D 9";
-    case HostDevice::None: return "no host device";
-  }
-  return "?";
 }
 
 }  // namespace qdxplay

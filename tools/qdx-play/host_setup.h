@@ -1,6 +1,6 @@
-// The host and machine that qdx-play stands for while the plug-in decodes: the shared
-// Direct3D device with its description in the host service stand-in, an AMD adapter and
-// driver in the simulated machine, and ample video memory in the GpuSurvey stand-in.
+// The host that qdx-play stands for while the plug-in runs: the Direct3D device it shares
+// through the host service stand-in, and the stand-ins put back to their start (ample video
+// memory in GpuSurvey). The machine behind the device is described by machine_setup.h.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,9 @@ class HostEnvironment {
   // The kind of frame the plug-in delivers on this host: 8 (Direct3D 11 texture) or 5 (Direct3D 9
   // surface; also without a device, when the runtime decodes on a Direct3D 9 device of its own).
   uint32_t frameKind() const;
-  const char* deviceName() const;
+  // The shared devices, or null; for DescribeMachine.
+  IDirect3DDevice9* d3d9() const { return d3d9_.Get(); }
+  ID3D11Device* d3d11() const { return d3d11_.Get(); }
 
  private:
   explicit HostEnvironment(HostDevice device) : device_(device) {}

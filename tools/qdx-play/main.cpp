@@ -8,6 +8,7 @@
 namespace {
 
 const qdxplay::Mode kModes[] = {
+    {"-i", qdxplay::kDecodeUsage, qdxplay::RunDecodeMode},
     {"--access-units", qdxplay::kAccessUnitsUsage, qdxplay::RunAccessUnits},
     {"--check", qdxplay::kCheckUsage, qdxplay::RunCheck},
 };

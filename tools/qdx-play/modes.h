@@ -24,4 +24,9 @@ int RunAccessUnits(const std::vector<std::string>& args);
 extern const char kCheckUsage[];
 int RunCheck(const std::vector<std::string>& args);
 
+// -i FILE: the file decoded through the plug-in as a host decodes it, or with --bench timed
+// against libavcodec (decode_mode.cpp).
+extern const char kDecodeUsage[];
+int RunDecodeMode(const std::vector<std::string>& args);
+
 }  // namespace qdxplay

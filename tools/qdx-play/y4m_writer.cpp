@@ -12,8 +12,15 @@ class Y4mWriter final : public FrameWriter {
   Y4mWriter(std::string path, const FrameTiming& timing) : path_(std::move(path)), timing_(timing) {}
   ~Y4mWriter() override { Close(); }
 
+  // Creates the output at once; the header follows with the first frame, whose size it gives.
+  bool Open(std::string* error) {
+    file_ = path_ == "-" ? stdout : std::fopen(path_.c_str(), "wb");
+    if (!file_) *error = "cannot write " + path_;
+    return file_ != nullptr;
+  }
+
   bool Write(const Picture& picture, int64_t, std::string* error) override {
-    if (!file_ && !Start(picture, error)) return false;
+    if (!started_ && !Start(picture, error)) return false;
     if (picture.width != width_ || picture.height != height_ || picture.bitDepth != bitDepth_) {
       *error = "y4m: the picture changed to " + std::to_string(picture.width) + "x" +
                std::to_string(picture.height) + " mid-stream, which y4m cannot carry";
@@ -36,11 +43,7 @@ class Y4mWriter final : public FrameWriter {
 
  private:
   bool Start(const Picture& first, std::string* error) {
-    file_ = path_ == "-" ? stdout : std::fopen(path_.c_str(), "wb");
-    if (!file_) {
-      *error = "cannot write " + path_;
-      return false;
-    }
+    started_ = true;
     width_ = first.width;
     height_ = first.height;
     bitDepth_ = first.bitDepth;
@@ -62,6 +65,7 @@ class Y4mWriter final : public FrameWriter {
   std::string path_;
   FrameTiming timing_;
   FILE* file_ = nullptr;
+  bool started_ = false;
   int width_ = 0;
   int height_ = 0;
   int bitDepth_ = 8;
@@ -69,8 +73,10 @@ class Y4mWriter final : public FrameWriter {
 
 }  // namespace
 
-std::unique_ptr<FrameWriter> MakeY4mWriter(const std::string& path, const FrameTiming& timing) {
-  return std::make_unique<Y4mWriter>(path, timing);
+std::unique_ptr<FrameWriter> MakeY4mWriter(const std::string& path, const FrameTiming& timing, std::string* error) {
+  auto writer = std::make_unique<Y4mWriter>(path, timing);
+  if (!writer->Open(error)) return nullptr;
+  return writer;
 }
 
 }  // namespace qdxplay
