@@ -1,5 +1,7 @@
 // The Direct3D resource behind one AMF surface, made on the device of its context: an
-// IDirect3DSurface9 off-screen plain surface or an ID3D11Texture2D, in NV12 or P010.
+// IDirect3DSurface9 off-screen plain surface or an ID3D11Texture2D, in NV12 or P010 (on a
+// device without such textures, as under Wine, the same bytes in an L8 / L16 surface or an
+// R8 / R16 texture).
 // NV12 and P010 need even sizes, so the resource is rounded up to even width and height;
 // the surface's planes report the size that was asked for.
 //

@@ -1,0 +1,65 @@
+// A decoder instance on the host's real device, fed with test packets and checked frame by
+// frame against the model backend of the runtime stand-in.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "amfrt_runtime.h"
+#include "frame_checks.h"
+#include "plugin_fixture.h"
+
+namespace qdx::wintest {
+
+struct StreamCase {
+  const char* name;
+  SharedDevice device;
+  uint32_t fourcc;
+  uint32_t depthCode2;  // 30 asks for 10-bit AV1 output
+  int bits;
+  uint32_t kind;
+};
+
+class DecodingFixture : public PluginFixture {
+ protected:
+  static constexpr int kWidth = 81;  // odd, as streams may be: surfaces are rounded up to even
+  static constexpr int kHeight = 45;
+
+  // Shares the case's device, puts the runtime on its model backend and creates the decoder.
+  void StartDecoding(const StreamCase& stream);
+  // Destroys the decoder and checks that the runtime has no object left.
+  void TearDown() override;
+
+  // Submits test packet n at `pts`, with one side-data entry when `sideData` is not empty.
+  void Submit(int n, int64_t pts, std::vector<uint8_t> sideData = {});
+  void EndStream();
+  void Reset();
+  // Takes frames until `count` have come or `timeoutMs` has passed, checking each against
+  // the model while its surface is lent; returns how many came.
+  int CollectFrames(int count, DWORD timeoutMs);
+  // One GetFrame, checked like CollectFrames' frames; false when it gave none.
+  bool TakeFrame();
+  long QueryOutputCalls() const;
+
+  const AmfrtRuntime* runtime_ = nullptr;
+  CAMFDecoder* decoder_ = nullptr;
+
+ private:
+  FrameExpectation NextExpectation() const;
+
+  StreamCase stream_{};
+  std::unique_ptr<StreamDescription> desc_;
+  void* hostDevice_ = nullptr;
+  // Since the component's Init or last Flush: the buffers it got and the times they carried.
+  std::vector<std::vector<uint8_t>> inputs_;
+  std::vector<int64_t> times_;
+  int delivered_ = 0;
+  std::map<int64_t, std::vector<uint8_t>> sideData_;
+  const DecodedFrame* record_ = nullptr;
+};
+
+}  // namespace qdx::wintest

@@ -1,0 +1,67 @@
+#!/bin/bash
+# Runs the Windows test program under Wine, in three phases that need different machines:
+#   1. an AMD adapter (PCI 1002:67DF) set through Wine's registry: everything but 2 and 3;
+#   2. a copy of the program's directory without amfrt64.dll: MissingRuntime.*;
+#   3. an NVIDIA adapter (10DE:1C03): OtherVendor.*.
+# Every wine command runs in one X session with one wine server, in a fresh prefix made
+# inside the build tree; the server is ended at the end, whatever happened, since
+# Direct3D fails in a later session otherwise. Exits non-zero when any phase fails.
+#
+# Usage: run_under_wine.sh BIN_DIR TEST_PROGRAM WORK_DIR
+set -u
+
+if [ "${1:-}" != "--in-x-session" ]; then
+  [ $# -eq 3 ] || { echo "usage: $0 BIN_DIR TEST_PROGRAM WORK_DIR" >&2; exit 2; }
+  command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)" >&2; exit 2; }
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --in-x-session "$@"
+fi
+shift
+bin_dir=$1 program=$2 work_dir=$3
+
+wine=${QDX_WINE:-/usr/lib/wine/wine64}
+wineserver=${QDX_WINESERVER:-/usr/lib/wine/wineserver}
+for tool in "$wine" "$wineserver"; do
+  [ -x "$tool" ] || { echo "$tool is missing (Debian package wine64)" >&2; exit 2; }
+done
+
+rm -rf "$work_dir"
+mkdir -p "$work_dir"
+export WINEPREFIX="$work_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko installation in the new prefix: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+trap '"$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null' EXIT
+
+# One wine server for the whole session, kept until the trap above ends it.
+"$wineserver" -p
+set_adapter() {
+  local key='HKCU\Software\Wine\Direct3D'
+  "$wine" reg add "$key" /v VideoPciVendorID /t REG_DWORD /d "$1" /f >/dev/null &&
+    "$wine" reg add "$key" /v VideoPciDeviceID /t REG_DWORD /d "$2" /f >/dev/null
+}
+
+failed=0
+run_phase() {  # NAME DIRECTORY GTEST_FILTER
+  local started=$SECONDS status
+  echo "=== phase: $1"
+  (cd "$2" && timeout -k 10 300 "$wine" "$2/$program" --gtest_filter="$3")
+  status=$?
+  echo "=== phase $1: exit $status, $((SECONDS - started)) s"
+  [ $status -eq 0 ] || failed=1
+}
+
+started=$SECONDS
+set_adapter 0x1002 0x67df || { echo "cannot set Wine's adapter identity" >&2; exit 1; }
+echo "=== prefix ready in $((SECONDS - started)) s"
+run_phase amd-adapter "$bin_dir" "-*MissingRuntime.*:*OtherVendor.*"
+
+without_runtime="$work_dir/bin-without-amfrt"
+mkdir -p "$without_runtime"
+cp "$bin_dir"/*.exe "$bin_dir"/*.dll "$bin_dir"/*.DLL "$without_runtime"/ 2>/dev/null
+rm -f "$without_runtime/amfrt64.dll"
+run_phase no-amf-runtime "$without_runtime" "*MissingRuntime.*"
+
+set_adapter 0x10de 0x1c03 || { echo "cannot set Wine's adapter identity" >&2; exit 1; }
+run_phase other-vendor "$bin_dir" "*OtherVendor.*"
+
+echo "=== Windows suite: $([ $failed -eq 0 ] && echo passed || echo FAILED) in $((SECONDS - started)) s"
+exit $failed
