@@ -32,10 +32,12 @@ configure_and_build() {
 }
 
 # The programs of the asan build's tests labelled "concurrency", as build targets (each
-# program is named after its target).
+# program is named after its target). Only programs that the build makes count: ctest also
+# lists the fixtures that those tests need, which are scripts.
 concurrency_targets() {
+  local bin=$PWD/build/linux-asan/bin/
   ctest --test-dir build/linux-asan -L concurrency -N -V |
-    sed -n 's/^[0-9]*: Test command: \([^" ]*\).*/\1/p' | xargs -r -n1 basename | sort -u | tr '\n' ' '
+    sed -n "s|^[0-9]*: Test command: ${bin}\([^\" ]*\).*|\1|p" | sort -u | tr '\n' ' '
 }
 
 step "build linux" configure_and_build linux
