@@ -21,19 +21,13 @@ if [ ! -f "${sample}" ]; then
     -fflags +bitexact -flags +bitexact "${sample}"
 fi
 
-if ! "${bin}/qdx-play" --help | grep -q -- "-i FILE"; then
-  echo "This build of qdx-play has no decoding mode yet (it arrives with the decoder work);"
-  echo "listing the access units that the plug-in's parser cuts from the sample instead:"
-  ffmpeg -loglevel error -y -i "${sample}" -c:v copy -bsf:v h264_mp4toannexb -f h264 "${work}/sample.h264"
-  "${bin}/qdx-play" --access-units "${work}/sample.h264" | head -20
-  exit 0
-fi
-
 "${bin}/qdx-play" -i "${sample}" -f framemd5 -o "${work}/qdx_amf.framemd5"
-ffmpeg -loglevel error -y -i "${sample}" -f framemd5 "${work}/ffmpeg.framemd5"
-frames=$(grep -vc '^#' "${work}/qdx_amf.framemd5" || true)
-if diff <(grep -v '^#' "${work}/ffmpeg.framemd5") <(grep -v '^#' "${work}/qdx_amf.framemd5") >"${work}/diff.txt"; then
-  echo "demo: ${frames} frames decoded through qdx_amf.dll, every one identical to FFmpeg's (${work}/qdx_amf.framemd5)"
+ffmpeg -loglevel error -y -threads 1 -i "${sample}" -f framemd5 "${work}/ffmpeg.framemd5"
+# The per-frame MD5s, in order: the same pictures in the same order and number.
+hashes() { grep -v '^#' "$1" | awk -F', *' '{ print $6 }'; }
+frames=$(hashes "${work}/qdx_amf.framemd5" | wc -l)
+if diff <(hashes "${work}/ffmpeg.framemd5") <(hashes "${work}/qdx_amf.framemd5") >"${work}/diff.txt"; then
+  echo "demo: ${frames} frames decoded through qdx_amf.dll, all match FFmpeg (${work}/qdx_amf.framemd5)"
 else
   echo "demo: the plug-in's frames differ from FFmpeg's; see ${work}/diff.txt" >&2
   exit 1
