@@ -161,13 +161,14 @@ amf::AMF_RESULT CAMFDecoder::CopyPacketToBuffer(const MediaPacket* packet, qdx::
   qdx::AMFPtr<amf::AMFBuffer> buffer;
   amf::AMF_RESULT res =
       m_pContext->AllocBuffer(amf::AMF_MEMORY_HOST, amf::amf_size(packet->size), buffer.ReleaseAndGetAddressOf());
-  if (res == amf::AMF_OK && (!buffer || !buffer->GetNative())) res = amf::AMF_OUT_OF_MEMORY;
+  void* bytes = res == amf::AMF_OK && buffer ? buffer->GetNative() : nullptr;
+  if (res == amf::AMF_OK && !bytes) res = amf::AMF_OUT_OF_MEMORY;  // a buffer without memory is none
   if (res != amf::AMF_OK) {
     HostLog(W("AllocBuffer failed, ret = %d"), res);
     return res;
   }
   buffer->SetPts(packet->pts);
-  std::memcpy(buffer->GetNative(), packet->data, packet->size);
+  std::memcpy(bytes, packet->data, packet->size);
   block = qdx::AMFPtr<amf::AMFData>(buffer.Get());
   return amf::AMF_OK;
 }

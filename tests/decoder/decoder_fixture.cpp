@@ -1,0 +1,177 @@
+#include "decoder_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "sim/amfrt/backend/model_picture.h"
+#include "stream_records.h"
+#include "frame_reader.h"
+#include "gpusurvey_control.h"
+#include "host_control.h"
+#include "winapi_d3d_control.h"
+#include "winapi_machine.h"
+
+namespace decoder_test {
+namespace {
+
+D3DDeviceInfo DeviceInfo(const Machine& machine) {
+  D3DDeviceInfo info{};
+  info.vendorId = machine.vendorId;
+  info.deviceId = machine.deviceId;
+  std::strncpy(info.adapterName, machine.adapterName, sizeof info.adapterName - 1);
+  std::strncpy(info.secondName, machine.adapterName, sizeof info.secondName - 1);
+  return info;
+}
+
+// The Plug and Play id of an AMD adapter with this device id, as WMI spells it.
+std::basic_string<WCHAR> PnpDeviceId(uint32_t deviceId) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::basic_string<WCHAR> id = W("PCI\\VEN_1002&DEV_");
+  for (int shift = 12; shift >= 0; shift -= 4) id += WCHAR(kHex[(deviceId >> shift) & 0xF]);
+  return id + W("&SUBSYS_0E3A1002&REV_C1\\4&1A2B3C4D&0&0008");
+}
+
+}  // namespace
+
+void CloseAndDelete::operator()(CAMFDecoder* decoder) const {
+  decoder->Close();
+  delete decoder;
+}
+
+void DecoderTest::SetUp() {
+  amfrt_reset();
+  ASSERT_EQ(amfrt_set_backend(AMFRT_BACKEND_MODEL), 0);
+  qdx::host::Reset();
+  qdx::gpusurvey::Reset();
+  winapi_machine_reset();
+  winapi_d3d_clear_faults();
+  UseMachine(Machine{});
+}
+
+void DecoderTest::ReleaseDevices() {
+  qdx::host::SetD3D9Device(nullptr);
+  qdx::host::SetD3D11Device(nullptr);
+  d3d9_.Reset();
+  d3d11_.Reset();
+  direct3d9_.Reset();
+}
+
+void DecoderTest::TearDown() {
+  amfrt_fault_clear();
+  ReleaseDevices();
+  qdx::host::Reset();
+  EXPECT_EQ(amfrt_live_objects(nullptr), 0) << "AMF objects left alive";
+  EXPECT_EQ(winapi_d3d_live_object_count(), 0u) << "Direct3D objects left alive";
+  EXPECT_EQ(winapi_machine_live_wmi_objects(), 0u) << "WMI objects left alive";
+}
+
+void DecoderTest::UseMachine(const Machine& machine) {
+  ReleaseDevices();
+  const D3DDeviceInfo info = DeviceInfo(machine);
+  if (machine.device == HostDevice::kD3D9 || machine.device == HostDevice::kBoth) {
+    direct3d9_ = qdx::ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+    D3DPRESENT_PARAMETERS present{};
+    present.Windowed = TRUE;
+    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    ASSERT_EQ(direct3d9_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                       D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &present,
+                                       d3d9_.ReleaseAndGetAddressOf()),
+              S_OK);
+    qdx::host::SetD3D9Device(d3d9_.Get());
+    qdx::host::SetD3D9DeviceInfo(d3d9_.Get(), &info);
+  }
+  if (machine.device == HostDevice::kD3D11 || machine.device == HostDevice::kBoth) {
+    ASSERT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_VIDEO_SUPPORT,
+                                nullptr, 0, D3D11_SDK_VERSION, d3d11_.ReleaseAndGetAddressOf(), nullptr, nullptr),
+              S_OK);
+    qdx::host::SetD3D11Device(d3d11_.Get());
+    qdx::host::SetD3D11DeviceInfo(d3d11_.Get(), &info);
+  }
+
+  const std::basic_string<WCHAR> pnpId = PnpDeviceId(machine.deviceId);
+  const WinapiVideoController controller{pnpId.c_str(), machine.driverVersion};
+  winapi_machine_set_video_controllers(&controller, 1);
+  const bool amdDisplay = std::strcmp(machine.displayMaker, "AMD") == 0;
+  const WinapiDisplayAdapter display{W("\\\\.\\DISPLAY1"),
+                                     amdDisplay ? W("AMD Radeon RX 6800 XT") : W("NVIDIA GeForce RTX 3060"),
+                                     DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE};
+  winapi_machine_set_display_adapters(&display, 1);
+}
+
+void DecoderTest::AddFault(const char* method, long nthCall, int result, bool nullObject, long repeat) {
+  ASSERT_EQ(amfrt_fault_add(method, nthCall, repeat, result, nullObject ? 1 : 0), 0) << method;
+}
+
+DecoderPtr DecoderTest::NewDecoder() { return DecoderPtr(new CAMFDecoder()); }
+
+DecoderPtr DecoderTest::NewReadyDecoder(const StreamDescription& desc, const CodecConfigSet* config) {
+  DecoderPtr decoder = NewDecoder();
+  EXPECT_EQ(decoder->Init(&desc, config), 1) << "Init refused; last error " << std::hex << decoder->LastErrorCode();
+  return decoder;
+}
+
+Frame DecoderTest::Snapshot(const DecodedFrame& frame, bool readPixels) {
+  Frame copy;
+  copy.record = frame;
+  copy.hasSideData = frame.sideData != nullptr;
+  copy.sideData = Blobs(frame.sideData);
+  if (readPixels) {
+    qdxplay::FrameReader reader;
+    std::string error;
+    EXPECT_TRUE(reader.Read(frame, &copy.picture, &error)) << error;
+  }
+  return copy;
+}
+
+std::vector<Frame> DecoderTest::CollectFrames(CAMFDecoder* decoder, size_t count, std::chrono::milliseconds timeout,
+                                              bool readPixels) {
+  std::vector<Frame> frames;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (frames.size() < count && std::chrono::steady_clock::now() < deadline) {
+    if (const DecodedFrame* frame = decoder->GetFrame()) {
+      frames.push_back(Snapshot(*frame, readPixels));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return frames;
+}
+
+std::vector<std::string> DecoderTest::Log() const { return qdx::host::LogLines(); }
+
+void DecoderTest::ClearLog() { qdx::host::ClearLog(); }
+
+std::vector<std::string> LinesAmong(const std::vector<std::string>& log, const std::vector<std::string>& wanted) {
+  std::vector<std::string> lines;
+  for (const std::string& line : log)
+    if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) lines.push_back(line);
+  return lines;
+}
+
+size_t CountOf(const std::vector<std::string>& log, const std::string& line) {
+  return size_t(std::count(log.begin(), log.end(), line));
+}
+
+qdxplay::Picture ModelPicture(const std::vector<uint8_t>& bytes, int index, int width, int height, int bitDepth) {
+  const uint32_t seed = amfrt::ModelSeed(bytes.data(), bytes.size());
+  const int sampleBytes = bitDepth > 8 ? 2 : 1;
+  qdxplay::Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.bitDepth = bitDepth;
+  for (int plane = 0; plane < 3; ++plane) {
+    const int planeWidth = plane == 0 ? width : (width + 1) / 2;
+    const int planeHeight = plane == 0 ? height : (height + 1) / 2;
+    for (int y = 0; y < planeHeight; ++y) {
+      for (int x = 0; x < planeWidth; ++x) {
+        const unsigned value = amfrt::ModelSample(seed, index, plane, x, y, bitDepth);
+        picture.bytes.push_back(uint8_t(value));
+        if (sampleBytes == 2) picture.bytes.push_back(uint8_t(value >> 8));
+      }
+    }
+  }
+  return picture;
+}
+
+}  // namespace decoder_test

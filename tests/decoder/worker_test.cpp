@@ -1,0 +1,124 @@
+// The output worker: how it stops, ends and restarts, and that a Reset never lets a
+// picture from before it through.
+#include <gmock/gmock.h>
+
+#include <chrono>
+
+#include "decoder_fixture.h"
+#include "decoder_log.h"
+#include "stream_records.h"
+
+namespace decoder_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+const StreamDescription kMpeg2 = Description(kFourccMPV2, kWidth, kHeight);
+
+void Feed(CAMFDecoder* decoder, int first, int count, int64_t ptsBase) {
+  for (int i = first; i < first + count; ++i) {
+    Packet packet(PayloadFor(i), ptsBase + i);
+    ASSERT_EQ(decoder->PutData(packet.get()), 0);
+  }
+}
+
+TEST_F(DecoderTest, IdleWorkerStopsWithinOneWait) {
+  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  Sleep(50);  // the worker is now waiting for input, at most 30 ms at a time
+  const auto start = std::chrono::steady_clock::now();
+  decoder->Close();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  // 30 ms of wait and a margin for a loaded machine; a worker that waited for input
+  // without limit would never stop.
+  EXPECT_LT(elapsed, std::chrono::milliseconds(30 + 70));
+  EXPECT_EQ(CountOf(Log(), "CAMFDecoder: exit svc."), 1u);
+}
+
+TEST_F(DecoderTest, EndOfStreamEndsTheWorkerAndResetStartsANewOne) {
+  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  Feed(decoder.get(), 0, 2, 0);
+  ASSERT_EQ(decoder->PutData(nullptr), 0);
+  EXPECT_EQ(CollectFrames(decoder.get(), 2).size(), 2u);
+  EXPECT_EQ(CountOf(Log(), "CAMFDecoder: exit svc."), 1u);
+
+  ClearLog();
+  decoder->Reset();
+  EXPECT_THAT(DecoderLines(Log()), ElementsAre("CAMFDecoder::Reset Begin", "CAMFDecoder::Reset Flush End"));
+  // Without a worker these pictures would stay in the component.
+  Feed(decoder.get(), 2, 2, 100);
+  const std::vector<Frame> frames = CollectFrames(decoder.get(), 2, std::chrono::seconds(5), true);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].record.pts, 102);
+  EXPECT_EQ(frames[1].picture.bytes, ModelPicture(PayloadFor(3), 1, kWidth, kHeight, 8).bytes);
+}
+
+TEST_F(DecoderTest, FailedDestinationEndsTheWorkerUntilTheNextReset) {
+  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  AddFault("AMFContext::AllocSurface", 1, amf::AMF_OUT_OF_MEMORY);
+  Feed(decoder.get(), 0, 1, 0);
+  for (int i = 0; i < 2000 && CountOf(Log(), "CAMFDecoder: exit svc.") == 0; ++i) Sleep(1);
+  EXPECT_THAT(LinesAmong(Log(), {"GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."}),
+              ElementsAre("GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."));
+  Feed(decoder.get(), 1, 1, 0);
+  EXPECT_TRUE(CollectFrames(decoder.get(), 1, std::chrono::milliseconds(200)).empty());
+
+  decoder->Reset();
+  Feed(decoder.get(), 2, 1, 50);
+  const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].record.pts, 52);
+  EXPECT_EQ(frames[0].picture.bytes, ModelPicture(PayloadFor(2), 0, kWidth, kHeight, 8).bytes);
+}
+
+// The host's hold of its Direct3D 11 device (the device's multithread lock), given back
+// when the scope ends.
+class HostDeviceHold {
+ public:
+  explicit HostDeviceHold(ID3D11Device* device) {
+    ID3D10Multithread* lock = nullptr;
+    device->QueryInterface(IID_ID3D10Multithread, reinterpret_cast<void**>(&lock));
+    lock_ = qdx::ComPtr<ID3D10Multithread>::Adopt(lock);
+    lock_->Enter();
+  }
+  ~HostDeviceHold() { Release(); }
+  void Release() {
+    if (lock_) lock_->Leave();
+    lock_.Reset();
+  }
+
+ private:
+  qdx::ComPtr<ID3D10Multithread> lock_;
+};
+
+TEST_F(DecoderTest, PictureTakenBeforeAResetIsNotDeliveredAfterIt) {
+  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  // The component decodes the first picture while the worker is kept from taking it.
+  AddFault("AMFComponent::QueryOutput", 1, amf::AMF_REPEAT, true, AMFRT_FAULT_ALWAYS);
+  Feed(decoder.get(), 0, 1, 0);
+  for (int i = 0; i < 5000 && amfrt_stat(AMFRT_STAT_PICTURES_OUTPUT) < 1; ++i) Sleep(1);
+  ASSERT_EQ(amfrt_stat(AMFRT_STAT_PICTURES_OUTPUT), 1);
+
+  // The host holds its device: the worker takes the picture and then waits for the device
+  // to copy it, while the host seeks.
+  const long taken = amfrt_call_count("AMFData::QueryInterface");
+  {
+    HostDeviceHold hold(d3d11());
+    amfrt_fault_clear();
+    for (int i = 0; i < 5000 && amfrt_call_count("AMFData::QueryInterface") == taken; ++i) Sleep(1);
+    ASSERT_GT(amfrt_call_count("AMFData::QueryInterface"), taken) << "the worker took no picture";
+    decoder->Reset();
+  }
+
+  Feed(decoder.get(), 1, 1, 100);
+  const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].record.pts, 101);
+  EXPECT_EQ(frames[0].picture.bytes, ModelPicture(PayloadFor(1), 0, kWidth, kHeight, 8).bytes)
+      << "a picture from before the reset";
+  EXPECT_TRUE(CollectFrames(decoder.get(), 1, std::chrono::milliseconds(50)).empty());
+}
+
+}  // namespace
+}  // namespace decoder_test
