@@ -6,6 +6,7 @@
 
 #include "boundary/entry_points.h"
 #include "decoder_fixture.h"
+#include "decoder_log.h"
 #include "gpusurvey_control.h"
 #include "host_control.h"
 #include "stream_records.h"
