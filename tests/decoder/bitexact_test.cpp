@@ -3,55 +3,20 @@
 // destinations instead of cropping into them).
 #include <gmock/gmock.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
-
-extern "C" {
-#include <libavutil/md5.h>
-}
 
 #include "decoder_fixture.h"
 #include "demuxer.h"
 #include "stream_description.h"
 #include "stream_records.h"
+#include "tests/amfrt/stream_sources.h"
+#include "tests/amfrt/surface_reader.h"
 
 namespace decoder_test {
 namespace {
 
-struct ReferenceFrame {
-  size_t size;
-  std::string md5;
-};
-
-// The frames of an FFmpeg framemd5 file: "stream, dts, pts, duration, size, md5".
-std::vector<ReferenceFrame> ReadFramemd5(const std::string& path) {
-  std::vector<ReferenceFrame> frames;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::stringstream fields(line);
-    std::string field;
-    std::vector<std::string> parts;
-    while (std::getline(fields, field, ',')) parts.push_back(field);
-    if (parts.size() != 6) continue;
-    frames.push_back({size_t(std::stoul(parts[4])), parts[5].substr(parts[5].find_first_not_of(' '))});
-  }
-  return frames;
-}
-
-std::string Md5Hex(const std::vector<uint8_t>& bytes) {
-  uint8_t digest[16];
-  av_md5_sum(digest, bytes.data(), int(bytes.size()));
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
-}
+using amfrt_test::Md5Hex;
+using amfrt_test::ReferenceFrame;
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,11 +57,10 @@ class BitExactTest : public DecoderTest {
 };
 
 TEST_F(BitExactTest, H264InChunksOf4096Bytes) {
-  const char* shared = std::getenv("QDX_SHARED_STREAMS");
-  const std::string path = std::string(shared ? shared : "") + "/h264/BA_MW_D.264";
-  const std::vector<uint8_t> bytes = ReadFile(path);
-  if (!shared || bytes.empty()) GTEST_SKIP() << "no shared streams";
-  const std::vector<ReferenceFrame> reference = ReadFramemd5(std::string(shared) + "/h264/ref/BA_MW_D.264.framemd5");
+  const std::string folder = amfrt_test::SharedH264Folder();
+  const std::vector<uint8_t> bytes = ReadFile(folder + "/BA_MW_D.264");
+  if (folder.empty() || bytes.empty()) GTEST_SKIP() << "no shared streams";
+  const std::vector<ReferenceFrame> reference = amfrt_test::ReadFrameMd5(folder + "/ref/BA_MW_D.264.framemd5");
 
   DecoderPtr decoder = NewReadyDecoder(Description(kFourccH264, 176, 144));
   std::vector<Frame> frames;
@@ -113,7 +77,7 @@ TEST_F(BitExactTest, H264InChunksOf4096Bytes) {
 }
 
 TEST_F(BitExactTest, HevcThatChangesPictureSizeOnD3D9AndD3D11) {
-  const std::string path = std::string(QDX_GENERATED_STREAMS) + "/hevc_size_change.hevc";
+  const std::string path = amfrt_test::GeneratedStreamsFolder() + "/hevc_size_change.hevc";
   std::string error;
   for (HostDevice device : {HostDevice::kD3D9, HostDevice::kD3D11}) {
     Machine machine;
@@ -137,7 +101,7 @@ TEST_F(BitExactTest, HevcThatChangesPictureSizeOnD3D9AndD3D11) {
       ASSERT_EQ(decoder->PutData(nullptr), 0);
       Drain(decoder.get(), &frames);
     }
-    ExpectFramesMatch(frames, ReadFramemd5(path + ".framemd5"), true);
+    ExpectFramesMatch(frames, amfrt_test::ReadFrameMd5(path + ".framemd5"), true);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "decoder_fixture.h"
 
-#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -32,7 +31,46 @@ std::basic_string<WCHAR> PnpDeviceId(uint32_t deviceId) {
   return id + W("&SUBSYS_0E3A1002&REV_C1\\4&1A2B3C4D&0&0008");
 }
 
+// The model backend's picture for a buffer of these bytes, decoded as the index-th since the
+// component's Init or last Flush.
+qdxplay::Picture ModelPicture(const std::vector<uint8_t>& bytes, int index, int width, int height, int bitDepth) {
+  const uint32_t seed = amfrt::ModelSeed(bytes.data(), bytes.size());
+  const int sampleBytes = bitDepth > 8 ? 2 : 1;
+  qdxplay::Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.bitDepth = bitDepth;
+  for (int plane = 0; plane < 3; ++plane) {
+    const int planeWidth = plane == 0 ? width : (width + 1) / 2;
+    const int planeHeight = plane == 0 ? height : (height + 1) / 2;
+    for (int y = 0; y < planeHeight; ++y) {
+      for (int x = 0; x < planeWidth; ++x) {
+        const unsigned value = amfrt::ModelSample(seed, index, plane, x, y, bitDepth);
+        picture.bytes.push_back(uint8_t(value));
+        if (sampleBytes == 2) picture.bytes.push_back(uint8_t(value >> 8));
+      }
+    }
+  }
+  return picture;
+}
+
 }  // namespace
+
+StreamDescription ModelStream(uint32_t fourcc) { return Description(fourcc, kModelWidth, kModelHeight); }
+
+void PutPayload(CAMFDecoder* decoder, int payloadIndex, int64_t pts) {
+  Packet packet(PayloadFor(payloadIndex), pts);
+  ASSERT_EQ(decoder->PutData(packet.get()), 0) << "packet " << payloadIndex;
+}
+
+::testing::AssertionResult HoldsModelPicture(const Frame& frame, int payloadIndex, int decodeIndex) {
+  const qdxplay::Picture expected =
+      ModelPicture(PayloadFor(payloadIndex), decodeIndex, frame.record.width, frame.record.height, 8);
+  if (frame.picture.bytes == expected.bytes) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the frame of time " << frame.record.pts
+                                       << " does not hold the picture of packet " << payloadIndex
+                                       << " decoded as number " << decodeIndex;
+}
 
 void CloseAndDelete::operator()(CAMFDecoder* decoder) const {
   decoder->Close();
@@ -141,37 +179,5 @@ std::vector<Frame> DecoderTest::CollectFrames(CAMFDecoder* decoder, size_t count
 std::vector<std::string> DecoderTest::Log() const { return qdx::host::LogLines(); }
 
 void DecoderTest::ClearLog() { qdx::host::ClearLog(); }
-
-std::vector<std::string> LinesAmong(const std::vector<std::string>& log, const std::vector<std::string>& wanted) {
-  std::vector<std::string> lines;
-  for (const std::string& line : log)
-    if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) lines.push_back(line);
-  return lines;
-}
-
-size_t CountOf(const std::vector<std::string>& log, const std::string& line) {
-  return size_t(std::count(log.begin(), log.end(), line));
-}
-
-qdxplay::Picture ModelPicture(const std::vector<uint8_t>& bytes, int index, int width, int height, int bitDepth) {
-  const uint32_t seed = amfrt::ModelSeed(bytes.data(), bytes.size());
-  const int sampleBytes = bitDepth > 8 ? 2 : 1;
-  qdxplay::Picture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.bitDepth = bitDepth;
-  for (int plane = 0; plane < 3; ++plane) {
-    const int planeWidth = plane == 0 ? width : (width + 1) / 2;
-    const int planeHeight = plane == 0 ? height : (height + 1) / 2;
-    for (int y = 0; y < planeHeight; ++y) {
-      for (int x = 0; x < planeWidth; ++x) {
-        const unsigned value = amfrt::ModelSample(seed, index, plane, x, y, bitDepth);
-        picture.bytes.push_back(uint8_t(value));
-        if (sampleBytes == 2) picture.bytes.push_back(uint8_t(value >> 8));
-      }
-    }
-  }
-  return picture;
-}
 
 }  // namespace decoder_test

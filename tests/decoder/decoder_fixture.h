@@ -18,6 +18,12 @@
 
 namespace decoder_test {
 
+// The size of the model pictures that most tests decode: small, so that tests stay fast.
+constexpr int kModelWidth = 64;
+constexpr int kModelHeight = 48;
+// A stream of that size; MPEG-2 by default, whose packets each give one picture.
+StreamDescription ModelStream(uint32_t fourcc = kFourccMPV2);
+
 enum class HostDevice { kNone, kD3D9, kD3D11, kBoth };
 
 struct Machine {
@@ -80,13 +86,12 @@ class DecoderTest : public ::testing::Test {
   qdx::ComPtr<ID3D11Device> d3d11_;
 };
 
-// The lines of `log` that are in `wanted`, in their order: a log checked against a list
-// of lines with the other lines of the run set aside.
-std::vector<std::string> LinesAmong(const std::vector<std::string>& log, const std::vector<std::string>& wanted);
-size_t CountOf(const std::vector<std::string>& log, const std::string& line);
+// Hands the decoder the packet PayloadFor(payloadIndex) with this time; fails the test
+// unless it is accepted.
+void PutPayload(CAMFDecoder* decoder, int payloadIndex, int64_t pts);
 
-// The model backend's picture for a buffer of these bytes, decoded as the index-th since
-// the component's Init or last Flush.
-qdxplay::Picture ModelPicture(const std::vector<uint8_t>& bytes, int index, int width, int height, int bitDepth);
+// Whether the frame holds the 8-bit model picture of packet PayloadFor(payloadIndex),
+// decoded as the decodeIndex-th since the component's Init or last Flush.
+::testing::AssertionResult HoldsModelPicture(const Frame& frame, int payloadIndex, int decodeIndex);
 
 }  // namespace decoder_test

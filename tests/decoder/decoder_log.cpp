@@ -1,5 +1,7 @@
 #include "decoder_log.h"
 
+#include <algorithm>
+
 namespace decoder_test {
 namespace {
 
@@ -25,6 +27,17 @@ std::vector<std::string> DecoderLines(const std::vector<std::string>& log) {
   for (const std::string& line : log)
     if (IsDecoderLine(line)) lines.push_back(line);
   return lines;
+}
+
+std::vector<std::string> LinesAmong(const std::vector<std::string>& log, const std::vector<std::string>& wanted) {
+  std::vector<std::string> lines;
+  for (const std::string& line : log)
+    if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) lines.push_back(line);
+  return lines;
+}
+
+size_t CountOf(const std::vector<std::string>& log, const std::string& line) {
+  return size_t(std::count(log.begin(), log.end(), line));
 }
 
 }  // namespace decoder_test

@@ -13,10 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-
-const StreamDescription kMpeg2 = Description(kFourccMPV2, kWidth, kHeight);
+const StreamDescription kMpeg2 = ModelStream();
 
 bool AllZero(const void* bytes, size_t size) {
   const auto* p = static_cast<const uint8_t*>(bytes);
@@ -32,8 +29,7 @@ TEST_P(FrameRecordTest, DeliversTheModelPictureOnTheHostDevice) {
   machine.device = GetParam();
   UseMachine(machine);
   DecoderPtr decoder = NewReadyDecoder(kMpeg2);
-  const std::vector<uint8_t> payload = PayloadFor(7);
-  Packet packet(payload, 1234);
+  Packet packet(PayloadFor(7), 1234);
   ASSERT_EQ(decoder->PutData(packet.get()), 0);
   // Not an H.264 stream: the host keeps its bytes.
   EXPECT_NE(packet.get()->data, nullptr);
@@ -45,16 +41,16 @@ TEST_P(FrameRecordTest, DeliversTheModelPictureOnTheHostDevice) {
   EXPECT_EQ(record.kind, GetParam() == HostDevice::kD3D9 ? kFrameKindD3D9Surface : kFrameKindD3D11Texture);
   EXPECT_EQ(record.field16, 4u);
   EXPECT_EQ(record.field80, 1u);
-  EXPECT_EQ(record.width, kWidth);
-  EXPECT_EQ(record.height, kHeight);
-  EXPECT_GE(record.pitch, kWidth);
+  EXPECT_EQ(record.width, kModelWidth);
+  EXPECT_EQ(record.height, kModelHeight);
+  EXPECT_GE(record.pitch, kModelWidth);
   EXPECT_EQ(record.pts, 1234);
   EXPECT_EQ(record.pts2, 1234);
   EXPECT_NE(record.surface, nullptr);
   EXPECT_TRUE(AllZero(&record.zero4, 4) && AllZero(&record.zero12, 4) && AllZero(&record.zero20, 4));
   EXPECT_TRUE(AllZero(record.zero32, sizeof record.zero32) && AllZero(record.zero68, sizeof record.zero68));
   EXPECT_TRUE(AllZero(record.zero84, sizeof record.zero84) && AllZero(record.zero120, sizeof record.zero120));
-  EXPECT_EQ(frames[0].picture.bytes, ModelPicture(payload, 0, kWidth, kHeight, 8).bytes);
+  EXPECT_TRUE(HoldsModelPicture(frames[0], 7, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FrameRecordTest, ::testing::Values(HostDevice::kD3D9, HostDevice::kD3D11),
@@ -65,8 +61,7 @@ TEST_F(DecoderTest, EveryDeliveryReusesOneRecordAndPoolsSurfacesFirstInFirstOut)
   std::vector<const DecodedFrame*> records;
   std::vector<void*> surfaces;
   for (int i = 0; i < 4; ++i) {
-    Packet packet(PayloadFor(i), i);
-    ASSERT_EQ(decoder->PutData(packet.get()), 0);
+    PutPayload(decoder.get(), i, i);
     const DecodedFrame* frame = nullptr;
     for (int tries = 0; !frame && tries < 5000; ++tries) {
       frame = decoder->GetFrame();
@@ -92,8 +87,7 @@ TEST_F(DecoderTest, TimesOutOfOrderComeBackAscending) {
   DecoderPtr decoder = NewReadyDecoder(kMpeg2);
   const int64_t times[] = {40, 0, 80, 0};
   for (int i = 0; i < 4; ++i) {
-    Packet packet(PayloadFor(i), times[i]);
-    ASSERT_EQ(decoder->PutData(packet.get()), 0);
+    PutPayload(decoder.get(), i, times[i]);
   }
   std::vector<int64_t> delivered;
   for (const Frame& frame : CollectFrames(decoder.get(), 4)) delivered.push_back(frame.record.pts);

@@ -17,8 +17,6 @@
 namespace decoder_test {
 namespace {
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
 constexpr auto kCycleLimit = std::chrono::seconds(20);
 
 // Access units that the H.264 parser can split without parameter sets: each begins with
@@ -55,7 +53,7 @@ void DrainFrames(CAMFDecoder* decoder) {
 
 // The whole life of one instance, as a host drives it.
 void RunCycle(const Road& road) {
-  const StreamDescription desc = Description(road.fourcc, kWidth, kHeight);
+  const StreamDescription desc = ModelStream(road.fourcc);
   const ConfigSet config(road.fourcc == kFourccH264 ? H264AccessUnit(100) : PayloadFor(100, 8));
   CAMFDecoder* decoder = new CAMFDecoder();
   if (decoder->Init(&desc, config.get())) {

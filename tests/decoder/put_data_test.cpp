@@ -13,16 +13,14 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-const StreamDescription kMpeg2 = Description(kFourccMPV2, kWidth, kHeight);
+const StreamDescription kMpeg2 = ModelStream();
 
 TEST_F(DecoderTest, PutDataBeforeInitialisationOrAfterCloseIsRefused) {
   DecoderPtr decoder = NewDecoder();
   Packet packet(PayloadFor(0), 5);
   uint8_t* bytes = packet.get()->data;
   EXPECT_EQ(decoder->PutData(packet.get()), -1);
-  const StreamDescription h264 = Description(kFourccH264, kWidth, kHeight);
+  const StreamDescription h264 = ModelStream(kFourccH264);
   ASSERT_EQ(decoder->Init(&h264, nullptr), 1);
   decoder->Close();
   ClearLog();
@@ -33,7 +31,7 @@ TEST_F(DecoderTest, PutDataBeforeInitialisationOrAfterCloseIsRefused) {
 }
 
 TEST_F(DecoderTest, H264PacketBytesAreTakenOver) {
-  DecoderPtr decoder = NewReadyDecoder(Description(kFourccH264, kWidth, kHeight));
+  DecoderPtr decoder = NewReadyDecoder(ModelStream(kFourccH264));
   Packet packet({0x00, 0x00, 0x00, 0x01, 0x09, 0xF0}, 0);
   EXPECT_EQ(decoder->PutData(packet.get()), 0);
   EXPECT_EQ(packet.get()->data, nullptr);
@@ -43,8 +41,7 @@ TEST_F(DecoderTest, H264PacketBytesAreTakenOver) {
 TEST_F(DecoderTest, EndOfStreamDrainsAndCollectsTheLastPictures) {
   DecoderPtr decoder = NewReadyDecoder(kMpeg2);
   for (int i = 0; i < 3; ++i) {
-    Packet packet(PayloadFor(i), i * 10);
-    ASSERT_EQ(decoder->PutData(packet.get()), 0);
+    PutPayload(decoder.get(), i, i * 10);
   }
   ClearLog();
   // A packet of size 0 ends the stream even with data.
@@ -99,16 +96,15 @@ TEST_P(SubmitFaultTest, FailedPacketIsDroppedAndItsTimeStays) {
   if (c.firstDecoded) {
     const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].picture.bytes, ModelPicture(PayloadFor(1), 0, kWidth, kHeight, 8).bytes);
+    EXPECT_TRUE(HoldsModelPicture(frames[0], 1, 0));
     return;
   }
   // The dropped packet's time was recorded: the next picture takes it, the smallest.
-  Packet second(PayloadFor(2), 200);
-  EXPECT_EQ(decoder->PutData(second.get()), 0);
+  PutPayload(decoder.get(), 2, 200);
   const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].record.pts, 100);
-  EXPECT_EQ(frames[0].picture.bytes, ModelPicture(PayloadFor(2), 0, kWidth, kHeight, 8).bytes);
+  EXPECT_TRUE(HoldsModelPicture(frames[0], 2, 0));
   EXPECT_EQ(decoder->GetFrame(), nullptr);
 }
 
@@ -122,14 +118,13 @@ TEST_F(DecoderTest, FullComponentMakesPutDataWaitForTheWorker) {
   DecoderPtr decoder = NewReadyDecoder(kMpeg2);
   constexpr int kPackets = 24;
   for (int i = 0; i < kPackets; ++i) {
-    Packet packet(PayloadFor(i), i);
-    ASSERT_EQ(decoder->PutData(packet.get()), 0);
+    PutPayload(decoder.get(), i, i);
   }
   const std::vector<Frame> frames = CollectFrames(decoder.get(), kPackets, std::chrono::seconds(10), true);
   ASSERT_EQ(frames.size(), size_t(kPackets));
   for (int i = 0; i < kPackets; ++i) {
     EXPECT_EQ(frames[i].record.pts, i);
-    EXPECT_EQ(frames[i].picture.bytes, ModelPicture(PayloadFor(i), i, kWidth, kHeight, 8).bytes) << "frame " << i;
+    EXPECT_TRUE(HoldsModelPicture(frames[i], i, i));
   }
   EXPECT_THAT(DecoderLines(Log()), testing::Not(testing::Contains(testing::HasSubstr("failed"))));
 }

@@ -11,9 +11,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-const StreamDescription kMpeg2 = Description(kFourccMPV2, kWidth, kHeight);
+const StreamDescription kMpeg2 = ModelStream();
 
 const std::vector<std::string> kCloseLines = {
     "CAMFDecoder::Close Entered", "CAMFDecoder: exit svc.", "CAMFDecoder::Close Preparing to destroy Decoder",
@@ -28,40 +26,35 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
   return all;
 }
 
-void PutOne(CAMFDecoder* decoder, int index, int64_t pts) {
-  Packet packet(PayloadFor(index), pts);
-  ASSERT_EQ(decoder->PutData(packet.get()), 0);
-}
-
 TEST_F(DecoderTest, ResetRightAfterCreationOnlyFlushes) {
   DecoderPtr decoder = NewReadyDecoder(kMpeg2);
   ClearLog();
   decoder->Reset();
   EXPECT_THAT(DecoderLines(Log()), ElementsAre("CAMFDecoder::Reset Begin", "CAMFDecoder::Reset Flush End"));
   EXPECT_EQ(decoder->LastErrorCode(), 0u);
-  PutOne(decoder.get(), 0, 7);
+  PutPayload(decoder.get(), 0, 7);
   EXPECT_EQ(CollectFrames(decoder.get(), 1).size(), 1u);
 }
 
 TEST_F(DecoderTest, ResetDropsQueuedFramesAndTimes) {
   DecoderPtr decoder = NewReadyDecoder(kMpeg2);
-  for (int i = 0; i < 3; ++i) PutOne(decoder.get(), i, i);
+  for (int i = 0; i < 3; ++i) PutPayload(decoder.get(), i, i);
   // Let the worker queue what it can; then nothing of it may come out.
   for (int i = 0; i < 2000 && amfrt_stat(AMFRT_STAT_PICTURES_OUTPUT) < 3; ++i) Sleep(1);
   Sleep(20);
   decoder->Reset();
   EXPECT_EQ(decoder->GetFrame(), nullptr);
-  PutOne(decoder.get(), 5, 500);
+  PutPayload(decoder.get(), 5, 500);
   const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].record.pts, 500);
-  EXPECT_EQ(frames[0].picture.bytes, ModelPicture(PayloadFor(5), 0, kWidth, kHeight, 8).bytes);
+  EXPECT_TRUE(HoldsModelPicture(frames[0], 5, 0));
   EXPECT_EQ(decoder->GetFrame(), nullptr);
 }
 
 TEST_F(DecoderTest, FailedFlushRebuildsTheInstance) {
   DecoderPtr decoder = NewReadyDecoder(kMpeg2);
-  PutOne(decoder.get(), 0, 0);
+  PutPayload(decoder.get(), 0, 0);
   ASSERT_EQ(CollectFrames(decoder.get(), 1).size(), 1u);
   AddFault("AMFComponent::Flush", 1, amf::AMF_FAIL);
   ClearLog();
@@ -71,11 +64,11 @@ TEST_F(DecoderTest, FailedFlushRebuildsTheInstance) {
               ElementsAreArray(Concat({{"CAMFDecoder::Reset Begin", "amf Reset flush status = 1"}, kCloseLines,
                                        {"CAMFDecoder::Reset Init"}, kInitAgainLines,
                                        {"CAMFDecoder::Init OK", "CAMFDecoder::Reset End"}})));
-  PutOne(decoder.get(), 1, 10);
+  PutPayload(decoder.get(), 1, 10);
   const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].record.pts, 10);
-  EXPECT_EQ(frames[0].picture.bytes, ModelPicture(PayloadFor(1), 0, kWidth, kHeight, 8).bytes);
+  EXPECT_TRUE(HoldsModelPicture(frames[0], 1, 0));
 }
 
 TEST_F(DecoderTest, FailedRebuildLeavesAnInstanceThatRefusesInput) {

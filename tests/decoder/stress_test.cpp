@@ -15,8 +15,6 @@
 namespace decoder_test {
 namespace {
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
 constexpr int kInstances = 3;
 constexpr int kSegments = 4;  // streams between resets
 constexpr int kPacketsPerSegment = 40;
@@ -77,7 +75,7 @@ TEST_F(StressTest, InstancesDecodeAtOnceWithResetsMidStream) {
   std::vector<std::thread> hosts;
   for (int n = 0; n < kInstances; ++n) {
     hosts.emplace_back([&, n] {
-      const StreamDescription desc = Description(streams[n].fourcc, kWidth, kHeight);
+      const StreamDescription desc = ModelStream(streams[n].fourcc);
       uint32_t error = 0;
       CAMFDecoder* handle = Create(&desc, nullptr, nullptr, nullptr, &error);
       ASSERT_NE(handle, nullptr) << std::hex << error;
@@ -106,7 +104,7 @@ TEST_F(StressTest, InstancesAreCreatedAndDestroyedFromSeveralThreads) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      const StreamDescription desc = Description(t % 2 ? kFourccH264 : kFourccMPV2, kWidth, kHeight);
+      const StreamDescription desc = ModelStream(t % 2 ? kFourccH264 : kFourccMPV2);
       for (int round = 0; round < kRounds; ++round) {
         uint32_t error = 0;
         CAMFDecoder* handle = Create(&desc, nullptr, nullptr, nullptr, &error);

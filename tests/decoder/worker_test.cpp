@@ -13,15 +13,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-const StreamDescription kMpeg2 = Description(kFourccMPV2, kWidth, kHeight);
+const StreamDescription kMpeg2 = ModelStream();
 
 void Feed(CAMFDecoder* decoder, int first, int count, int64_t ptsBase) {
-  for (int i = first; i < first + count; ++i) {
-    Packet packet(PayloadFor(i), ptsBase + i);
-    ASSERT_EQ(decoder->PutData(packet.get()), 0);
-  }
+  for (int i = first; i < first + count; ++i) PutPayload(decoder, i, ptsBase + i);
 }
 
 TEST_F(DecoderTest, IdleWorkerStopsWithinOneWait) {
@@ -51,7 +46,7 @@ TEST_F(DecoderTest, EndOfStreamEndsTheWorkerAndResetStartsANewOne) {
   const std::vector<Frame> frames = CollectFrames(decoder.get(), 2, std::chrono::seconds(5), true);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].record.pts, 102);
-  EXPECT_EQ(frames[1].picture.bytes, ModelPicture(PayloadFor(3), 1, kWidth, kHeight, 8).bytes);
+  EXPECT_TRUE(HoldsModelPicture(frames[1], 3, 1));
 }
 
 TEST_F(DecoderTest, FailedDestinationEndsTheWorkerUntilTheNextReset) {
@@ -69,7 +64,7 @@ TEST_F(DecoderTest, FailedDestinationEndsTheWorkerUntilTheNextReset) {
   const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].record.pts, 52);
-  EXPECT_EQ(frames[0].picture.bytes, ModelPicture(PayloadFor(2), 0, kWidth, kHeight, 8).bytes);
+  EXPECT_TRUE(HoldsModelPicture(frames[0], 2, 0));
 }
 
 // The host's hold of its Direct3D 11 device (the device's multithread lock), given back
@@ -115,8 +110,7 @@ TEST_F(DecoderTest, PictureTakenBeforeAResetIsNotDeliveredAfterIt) {
   const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].record.pts, 101);
-  EXPECT_EQ(frames[0].picture.bytes, ModelPicture(PayloadFor(1), 0, kWidth, kHeight, 8).bytes)
-      << "a picture from before the reset";
+  EXPECT_TRUE(HoldsModelPicture(frames[0], 1, 0)) << "a picture from before the reset";
   EXPECT_TRUE(CollectFrames(decoder.get(), 1, std::chrono::milliseconds(50)).empty());
 }
 
