@@ -120,3 +120,10 @@ foreach(case "h264_seek.h264 5" "h264_seek.h264 25" "hevc_seek.hevc 5" "hevc_see
   e2e_test(seek.${file}.${packets} compare_seek.sh ${E2E_GENERATED}/${file} ${packets} GENERATED)
 endforeach()
 e2e_test(seek.h264_seek.h264.25.d3d9 compare_seek.sh ${E2E_GENERATED}/h264_seek.h264 25 --d3d9 GENERATED)
+
+# --bench runs both decoders on the same packets, counts the same frames (else it exits
+# non-zero) and ends with the ratio.
+add_test(NAME e2e.bench_smoke
+         COMMAND sh -c "out=$(\"$0\" -i \"$1\" --bench --rounds 1) && echo \"$out\" && echo \"$out\" | tail -n 1 | grep -Eq '^ratio [0-9]+[.][0-9]+$'"
+                 ${E2E_QDX_PLAY} ${E2E_GENERATED}/h264_bframes.h264)
+set_tests_properties(e2e.bench_smoke PROPERTIES TIMEOUT 120 LABELS e2e FIXTURES_REQUIRED generated_streams)

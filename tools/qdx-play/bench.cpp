@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/amfrt/amfrt_control.h"
+#include "decode.h"
 #include "decoder_session.h"
 #include "demuxer.h"
 #include "host_error_text.h"
@@ -20,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "qdx-play: %s\n", message.c_str());
-  return 1;
+  return kExitError;
 }
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
@@ -40,12 +41,23 @@ struct RuntimeCounts {
   }
 };
 
+// What happened while packets were fed (the end-of-stream drain left out).
+struct FeedingCounts {
+  uint64_t slowPutData = 0;  // PutData calls that lasted a wait's 30 ms or longer
+  RuntimeCounts runtime;     // the runtime's calls and pictures
+
+  void Add(const FeedingCounts& other) {
+    slowPutData += other.slowPutData;
+    runtime.submits += other.runtime.submits;
+    runtime.queries += other.runtime.queries;
+    runtime.pictures += other.runtime.pictures;
+  }
+};
+
 struct PassResult {
   uint64_t frames = 0;
   double seconds = 0;
-  // While packets are fed (the end-of-stream drain left out):
-  uint64_t slowPutData = 0;      // PutData calls that lasted a wait's 30 ms or longer
-  RuntimeCounts feeding;         // the runtime's calls and pictures
+  FeedingCounts feeding;  // plug-in passes only
 };
 
 constexpr auto kWaitLimit = std::chrono::milliseconds(30);
@@ -66,10 +78,10 @@ bool PluginPass(const DecoderDescriptor& descriptor, const HostStreamRecords& re
       *error = "the plug-in turned packet " + std::to_string(packet.index) + " away";
       return false;
     }
-    if (Clock::now() - putStart >= kWaitLimit) ++result->slowPutData;
+    if (Clock::now() - putStart >= kWaitLimit) ++result->feeding.slowPutData;
     while (session->NextFrame()) ++result->frames;
   }
-  result->feeding = RuntimeCounts::Now() - before;
+  result->feeding.runtime = RuntimeCounts::Now() - before;
   session->EndOfStream();
   while (session->NextFrame()) ++result->frames;
   result->seconds = Seconds(Clock::now() - start);
@@ -135,7 +147,7 @@ int RunBench(const BenchOptions& options) {
   amfrt_set_decoder_threads(options.threads);
 
   Totals viaPlugin, viaLibavcodec;
-  PassResult feeding;  // summed over the plug-in's passes
+  FeedingCounts feeding;  // summed over the plug-in's passes
   for (int round = 0; round < options.rounds; ++round) {
     // Every other round the other goes first, so that neither always runs on a warmer machine.
     for (int turn = 0; turn < 2; ++turn) {
@@ -144,15 +156,8 @@ int RunBench(const BenchOptions& options) {
       const bool ok = pluginTurn ? PluginPass(*descriptor, records, packets, &pass, &error)
                                  : LibavcodecPass(libavcodecInfo, options.threads, packets, &pass, &error);
       if (!ok) return Fail(error);
-      if (pluginTurn) {
-        viaPlugin.Add(pass);
-        feeding.slowPutData += pass.slowPutData;
-        feeding.feeding.submits += pass.feeding.submits;
-        feeding.feeding.queries += pass.feeding.queries;
-        feeding.feeding.pictures += pass.feeding.pictures;
-      } else {
-        viaLibavcodec.Add(pass);
-      }
+      (pluginTurn ? viaPlugin : viaLibavcodec).Add(pass);
+      feeding.Add(pass.feeding);
     }
   }
 
@@ -167,14 +172,14 @@ int RunBench(const BenchOptions& options) {
               static_cast<unsigned long long>(viaLibavcodec.frames / options.rounds));
   std::printf("while feeding, a round: %.1f resubmissions after a full input queue, %.1f empty output queries, "
               "%.1f PutData calls of %lld ms or more\n",
-              std::max(0.0, feeding.feeding.submits * perRound - fedPerRound),
-              std::max(0.0, (feeding.feeding.queries - feeding.feeding.pictures) * perRound),
+              std::max(0.0, feeding.runtime.submits * perRound - fedPerRound),
+              std::max(0.0, (feeding.runtime.queries - feeding.runtime.pictures) * perRound),
               feeding.slowPutData * perRound, static_cast<long long>(kWaitLimit.count()));
   if (viaPlugin.frames != viaLibavcodec.frames)
     std::printf("frame counts differ: %llu through the plug-in, %llu through libavcodec\n",
                 static_cast<unsigned long long>(viaPlugin.frames), static_cast<unsigned long long>(viaLibavcodec.frames));
   std::printf("ratio %.3f\n", viaLibavcodec.fps() > 0 ? viaPlugin.fps() / viaLibavcodec.fps() : 0.0);
-  return viaPlugin.frames == viaLibavcodec.frames ? 0 : 3;
+  return viaPlugin.frames == viaLibavcodec.frames ? kExitOk : kExitCheckFailed;
 }
 
 }  // namespace qdxplay

@@ -12,6 +12,8 @@
 #include "host_setup.h"
 #include "plugin_loader.h"
 #include "progress.h"
+#include "sim/amfrt/amfrt_control.h"
+#include "winapi_d3d_control.h"
 
 namespace qdxplay {
 namespace {
@@ -121,6 +123,17 @@ class DecodeRun {
   unsigned problems_ = 0;
 };
 
+// Once Destroy has returned, the decoder holds nothing: no object of the AMF runtime, and no
+// surface or texture on the host's device (the frames' surfaces go with the decoder).
+bool NothingLeftAfterDestroy() {
+  const long amfObjects = amfrt_live_objects(nullptr);
+  const WinapiD3DLiveObjects d3d = winapi_d3d_live_objects();
+  if (amfObjects == 0 && d3d.surfaces9 == 0 && d3d.textures11 == 0) return true;
+  Complain("after Destroy: " + std::to_string(amfObjects) + " AMF objects, " + std::to_string(d3d.surfaces9) +
+           " Direct3D 9 surfaces and " + std::to_string(d3d.textures11) + " Direct3D 11 textures remain");
+  return false;
+}
+
 }  // namespace
 
 int RunDecode(const DecodeOptions& options) {
@@ -151,7 +164,10 @@ int RunDecode(const DecodeOptions& options) {
     Complain("refused: " + DescribeHostError(errorCode));
     return kExitRefused;
   }
-  return DecodeRun(options, *demuxer, &packets, session.get(), host->frameKind(), writer.get()).Run();
+  int result = DecodeRun(options, *demuxer, &packets, session.get(), host->frameKind(), writer.get()).Run();
+  session.reset();
+  if (!NothingLeftAfterDestroy() && result == kExitOk) result = kExitCheckFailed;
+  return result;
 }
 
 }  // namespace qdxplay
