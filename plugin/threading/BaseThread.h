@@ -4,6 +4,9 @@
 // Threading contract: Start, Stop, Join and the destructor run on the owner's
 // threads (never two of them at once); svc runs on the worker. The worker polls
 // m_hStopEvent; m_hExitedEvent and the thread handle tell the owner that it ended.
+// m_nState is written by Start (Running, before the thread exists, so a worker that ends
+// at once is never reported as running afterwards) and by the worker (Finished, its last
+// touch of the object); GetState may be read from any thread.
 #pragma once
 
 #include <atomic>
