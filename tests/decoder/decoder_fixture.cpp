@@ -1,6 +1,5 @@
 #include "decoder_fixture.h"
 
-#include <cstring>
 #include <thread>
 
 #include "sim/amfrt/backend/model_picture.h"
@@ -13,23 +12,6 @@
 
 namespace decoder_test {
 namespace {
-
-D3DDeviceInfo DeviceInfo(const Machine& machine) {
-  D3DDeviceInfo info{};
-  info.vendorId = machine.vendorId;
-  info.deviceId = machine.deviceId;
-  std::strncpy(info.adapterName, machine.adapterName, sizeof info.adapterName - 1);
-  std::strncpy(info.secondName, machine.adapterName, sizeof info.secondName - 1);
-  return info;
-}
-
-// The Plug and Play id of an AMD adapter with this device id, as WMI spells it.
-std::basic_string<WCHAR> PnpDeviceId(uint32_t deviceId) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::basic_string<WCHAR> id = W("PCI\\VEN_1002&DEV_");
-  for (int shift = 12; shift >= 0; shift -= 4) id += WCHAR(kHex[(deviceId >> shift) & 0xF]);
-  return id + W("&SUBSYS_0E3A1002&REV_C1\\4&1A2B3C4D&0&0008");
-}
 
 // The model backend's picture for a buffer of these bytes, decoded as the index-th since the
 // component's Init or last Flush.
@@ -87,55 +69,16 @@ void DecoderTest::SetUp() {
   UseMachine(Machine{});
 }
 
-void DecoderTest::ReleaseDevices() {
-  qdx::host::SetD3D9Device(nullptr);
-  qdx::host::SetD3D11Device(nullptr);
-  d3d9_.Reset();
-  d3d11_.Reset();
-  direct3d9_.Reset();
-}
-
 void DecoderTest::TearDown() {
   amfrt_fault_clear();
-  ReleaseDevices();
+  machine_.Release();
   qdx::host::Reset();
   EXPECT_EQ(amfrt_live_objects(nullptr), 0) << "AMF objects left alive";
   EXPECT_EQ(winapi_d3d_live_object_count(), 0u) << "Direct3D objects left alive";
   EXPECT_EQ(winapi_machine_live_wmi_objects(), 0u) << "WMI objects left alive";
 }
 
-void DecoderTest::UseMachine(const Machine& machine) {
-  ReleaseDevices();
-  const D3DDeviceInfo info = DeviceInfo(machine);
-  if (machine.device == HostDevice::kD3D9 || machine.device == HostDevice::kBoth) {
-    direct3d9_ = qdx::ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
-    D3DPRESENT_PARAMETERS present{};
-    present.Windowed = TRUE;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    ASSERT_EQ(direct3d9_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                       D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &present,
-                                       d3d9_.ReleaseAndGetAddressOf()),
-              S_OK);
-    qdx::host::SetD3D9Device(d3d9_.Get());
-    qdx::host::SetD3D9DeviceInfo(d3d9_.Get(), &info);
-  }
-  if (machine.device == HostDevice::kD3D11 || machine.device == HostDevice::kBoth) {
-    ASSERT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_VIDEO_SUPPORT,
-                                nullptr, 0, D3D11_SDK_VERSION, d3d11_.ReleaseAndGetAddressOf(), nullptr, nullptr),
-              S_OK);
-    qdx::host::SetD3D11Device(d3d11_.Get());
-    qdx::host::SetD3D11DeviceInfo(d3d11_.Get(), &info);
-  }
-
-  const std::basic_string<WCHAR> pnpId = PnpDeviceId(machine.deviceId);
-  const WinapiVideoController controller{pnpId.c_str(), machine.driverVersion};
-  winapi_machine_set_video_controllers(&controller, 1);
-  const bool amdDisplay = std::strcmp(machine.displayMaker, "AMD") == 0;
-  const WinapiDisplayAdapter display{W("\\\\.\\DISPLAY1"),
-                                     amdDisplay ? W("AMD Radeon RX 6800 XT") : W("NVIDIA GeForce RTX 3060"),
-                                     DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE};
-  winapi_machine_set_display_adapters(&display, 1);
-}
+void DecoderTest::UseMachine(const Machine& machine) { ASSERT_TRUE(machine_.Use(machine)); }
 
 void DecoderTest::AddFault(const char* method, long nthCall, int result, bool nullObject, long repeat) {
   ASSERT_EQ(amfrt_fault_add(method, nthCall, repeat, result, nullObject ? 1 : 0), 0) << method;

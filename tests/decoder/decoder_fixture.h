@@ -1,6 +1,5 @@
-// The machine a decoder runs on in tests: the host's shared Direct3D devices and their
-// descriptions, the simulated display adapters and video controllers, and the AMF runtime
-// stand-in (model backend by default). Every test ends with no live AMF, Direct3D or WMI
+// Tests of a decoder instance on a machine (host_machine.h) with the AMF runtime stand-in
+// (model backend by default). Every test ends with no live AMF, Direct3D or WMI
 // object left.
 #pragma once
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "decoder/CAMFDecoder.h"
+#include "host_machine.h"
 #include "picture.h"
 #include "platform/ref_ptr.h"
 #include "sim/amfrt/amfrt_control.h"
@@ -23,18 +23,6 @@ constexpr int kModelWidth = 64;
 constexpr int kModelHeight = 48;
 // A stream of that size; MPEG-2 by default, whose packets each give one picture.
 StreamDescription ModelStream(uint32_t fourcc = kFourccMPV2);
-
-enum class HostDevice { kNone, kD3D9, kD3D11, kBoth };
-
-struct Machine {
-  HostDevice device = HostDevice::kD3D11;
-  uint32_t vendorId = 0x1002;
-  uint32_t deviceId = 0x73BF;
-  const char* adapterName = "AMD Radeon RX 6800 XT";
-  const WCHAR* driverVersion = W("31.0.21001.45002");
-  // Display adapters for a host without a device: "AMD" or "NVIDIA".
-  const char* displayMaker = "AMD";
-};
 
 // Close, then the destructor: what Destroy does.
 struct CloseAndDelete {
@@ -75,15 +63,11 @@ class DecoderTest : public ::testing::Test {
   std::vector<std::string> Log() const;
   void ClearLog();
 
-  IDirect3DDevice9* d3d9() const { return d3d9_.Get(); }
-  ID3D11Device* d3d11() const { return d3d11_.Get(); }
+  IDirect3DDevice9* d3d9() const { return machine_.d3d9(); }
+  ID3D11Device* d3d11() const { return machine_.d3d11(); }
 
  private:
-  void ReleaseDevices();
-
-  qdx::ComPtr<IDirect3D9> direct3d9_;
-  qdx::ComPtr<IDirect3DDevice9> d3d9_;
-  qdx::ComPtr<ID3D11Device> d3d11_;
+  HostMachine machine_;
 };
 
 // Hands the decoder the packet PayloadFor(payloadIndex) with this time; fails the test
