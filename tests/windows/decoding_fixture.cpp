@@ -23,6 +23,12 @@ void ExpectSideData(const SideDataList* list, const std::vector<uint8_t>& bytes)
 
 void DecodingFixture::StartDecoding(const StreamCase& stream) {
   stream_ = stream;
+  hostDevice_ = nullptr;
+  inputs_.clear();
+  times_.clear();
+  delivered_ = 0;
+  sideData_.clear();
+  record_ = nullptr;
   runtime_ = AmfrtRuntime::Load();
   ASSERT_NE(runtime_, nullptr) << "amfrt64.dll or its control functions are missing";
   runtime_->reset();
@@ -37,24 +43,30 @@ void DecodingFixture::StartDecoding(const StreamCase& stream) {
   decoder_ = creation.decoder;
 }
 
+void DecodingFixture::FinishDecoding() {
+  if (!decoder_) return;
+  Destroy(decoder_);
+  decoder_ = nullptr;
+  EXPECT_EQ(runtime_->liveObjects(nullptr), 0) << "AMF objects left after Destroy";
+}
+
 void DecodingFixture::TearDown() {
-  if (decoder_) {
-    Destroy(decoder_);
-    decoder_ = nullptr;
-    EXPECT_EQ(runtime_->liveObjects(nullptr), 0) << "AMF objects left after Destroy";
-  }
+  FinishDecoding();
   PluginFixture::TearDown();
 }
 
 void DecodingFixture::Submit(int n, int64_t pts, std::vector<uint8_t> sideData) {
-  HostPacket packet(PacketBytes(n), pts);
+  const std::vector<uint8_t> bytes = PacketBytes(stream_.fourcc, n);
+  HostPacket packet(bytes, pts);
   if (!sideData.empty()) {
     packet.AttachSideData(kSideDataType, sideData);
     sideData_[pts] = std::move(sideData);
   }
-  inputs_.push_back(PacketBytes(n));
+  inputs_.push_back(bytes);
   times_.push_back(pts);
   EXPECT_EQ(Entry().PutData(decoder_, packet.Record()), 0) << "packet " << n;
+  // H.264 bytes go to the plug-in's input stream; those of other types are copied.
+  EXPECT_EQ(packet.Record()->data == nullptr, stream_.fourcc == kFourccH264) << "packet " << n;
 }
 
 void DecodingFixture::EndStream() {

@@ -32,6 +32,7 @@ class DecodingFixture : public PluginFixture {
   // Shares the case's device, puts the runtime on its model backend and creates the decoder.
   void StartDecoding(const StreamCase& stream);
   // Destroys the decoder and checks that the runtime has no object left.
+  void FinishDecoding();
   void TearDown() override;
 
   // Submits test packet n at `pts`, with one side-data entry when `sideData` is not empty.

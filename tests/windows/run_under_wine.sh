@@ -25,10 +25,11 @@ for tool in "$wine" "$wineserver"; do
 done
 
 rm -rf "$work_dir"
-mkdir -p "$work_dir"
 export WINEPREFIX="$work_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko installation in the new prefix: nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+# No Mono or Gecko installation in the new prefix: nothing here needs them. No debugger
+# either: a program that crashes then ends at once with an error instead of waiting in it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 trap '"$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null' EXIT
 
 # One wine server for the whole session, kept until the trap above ends it.
@@ -50,6 +51,7 @@ run_phase() {  # NAME DIRECTORY GTEST_FILTER
 }
 
 started=$SECONDS
+"$wine" wineboot --init || { echo "cannot make the Wine prefix" >&2; exit 1; }
 set_adapter 0x1002 0x67df || { echo "cannot set Wine's adapter identity" >&2; exit 1; }
 echo "=== prefix ready in $((SECONDS - started)) s"
 run_phase amd-adapter "$bin_dir" "-*MissingRuntime.*:*OtherVendor.*"

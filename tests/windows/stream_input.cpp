@@ -1,5 +1,7 @@
 #include "stream_input.h"
 
+#include <algorithm>
+
 namespace qdx::wintest {
 
 std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, int height, uint32_t depthCode2) {
@@ -12,17 +14,30 @@ std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, in
   return desc;
 }
 
-std::vector<uint8_t> PacketBytes(int n) {
-  // An MPEG-2 sequence of picture start codes, then bytes that depend on n.
-  std::vector<uint8_t> bytes = {0x00, 0x00, 0x01, 0x00};
-  for (int i = 0; i < 24 + 5 * n; ++i) bytes.push_back(uint8_t(n * 37 + i * 11));
+std::vector<uint8_t> PacketBytes(uint32_t fourcc, int n) {
+  std::vector<uint8_t> bytes;
+  if (fourcc == kFourccH264) {
+    // An access unit delimiter (primary_pic_type 0), then an SEI NAL unit of bytes with the
+    // high bit set, which can hold no start code.
+    bytes = {0x00, 0x00, 0x00, 0x01, 0x09, 0x10, 0x00, 0x00, 0x00, 0x01, 0x06};
+    for (int i = 0; i < 24 + 5 * n; ++i) bytes.push_back(uint8_t(0x80 | (n * 37 + i * 11)));
+  } else {
+    // An MPEG-2 picture start code, then bytes that depend on n.
+    bytes = {0x00, 0x00, 0x01, 0x00};
+    for (int i = 0; i < 24 + 5 * n; ++i) bytes.push_back(uint8_t(n * 37 + i * 11));
+  }
   return bytes;
 }
 
-HostPacket::HostPacket(std::vector<uint8_t> bytes, int64_t pts) : bytes_(std::move(bytes)) {
+HostPacket::HostPacket(const std::vector<uint8_t>& bytes, int64_t pts) : bytes_(new uint8_t[bytes.size()]) {
+  std::copy(bytes.begin(), bytes.end(), bytes_.get());
   record_.pts = pts;
-  record_.data = bytes_.data();
-  record_.size = uint32_t(bytes_.size());
+  record_.data = bytes_.get();
+  record_.size = uint32_t(bytes.size());
+}
+
+HostPacket::~HostPacket() {
+  if (!record_.data) bytes_.release();  // the plug-in took them over and frees them itself
 }
 
 void HostPacket::AttachSideData(uint32_t type, std::vector<uint8_t> bytes) {

@@ -15,21 +15,25 @@ namespace qdx::wintest {
 // otherwise, with pixel format 0 (the only one the plug-in decodes).
 std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, int height, uint32_t depthCode2 = 0);
 
-// The bytes of the n-th packet of a test stream: distinct for every n, of varying length.
-std::vector<uint8_t> PacketBytes(int n);
+// The bytes of the n-th packet of a test stream of `fourcc`: distinct for every n, of
+// varying length. For H.264, one whole access unit in start-code form (an access unit
+// delimiter and an SEI message), so that the plug-in's parser cuts exactly these bytes.
+std::vector<uint8_t> PacketBytes(uint32_t fourcc, int n);
 
-// One packet as the host keeps it while PutData runs; the side data, if any, is one entry
-// of `sideDataType` holding `sideDataBytes`.
+// One packet as the host keeps it while PutData runs, its bytes from the array allocator:
+// the plug-in takes H.264 bytes over (and sets the record's pointer to null), and the
+// packet frees them only when it did not. The side data, if any, is one entry.
 class HostPacket {
  public:
-  HostPacket(std::vector<uint8_t> bytes, int64_t pts);
+  HostPacket(const std::vector<uint8_t>& bytes, int64_t pts);
+  ~HostPacket();
   HostPacket(const HostPacket&) = delete;  // the record points into the object itself
   HostPacket& operator=(const HostPacket&) = delete;
   void AttachSideData(uint32_t type, std::vector<uint8_t> bytes);
   MediaPacket* Record() { return &record_; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::unique_ptr<uint8_t[]> bytes_;
   std::vector<uint8_t> sideDataBytes_;
   SideDataEntry entry_{};
   SideDataEntry* entries_[1] = {&entry_};
