@@ -130,27 +130,37 @@ bool AvcAccessUnitSplitter::ClassifyNalUnit(size_t available, bool ended) {
   } else if (AvcNalBeginsAccessUnit(nalType_)) {
     if (pendingHasVcl_) CutAt(nalBegin_);
   } else if (AvcNalHasSliceHeader(nalType_)) {
-    const size_t payload = available - (nalHeader_ + 1);
-    AvcSliceHeader& header = slices_[1 - lastPrimarySlot_];
-    for (size_t window : {kShortSliceHeaderWindow, kSliceHeaderWindow}) {
-      const size_t windowSize = std::min(payload, window);
-      const uint8_t* bytes = buffer_.data() + nalHeader_ + 1;
-      size_t rbspSize = windowSize;
-      uint8_t rbsp[kSliceHeaderWindow];
-      // Without a zero byte there is no emulation prevention to take out.
-      if (std::memchr(bytes, 0, windowSize)) {
-        rbspSize = ExtractRbsp(bytes, windowSize, rbsp);
-        bytes = rbsp;
-      }
-      ParseSliceHeader(headerByte, bytes, rbspSize, parameterSets_, &header);
-      if (!header.truncated || windowSize == payload) break;
-    }
-    if (header.truncated && !ended && payload < kSliceHeaderWindow) return false;
-    OnSlice();
+    if (!ReadSlice(headerByte, available - (nalHeader_ + 1), ended)) return false;
   } else if (AvcNalIsVcl(nalType_)) {
     pendingHasVcl_ = true;  // data partitions B and C follow their partition A
   }
   nalClassified_ = true;
+  return true;
+}
+
+bool AvcAccessUnitSplitter::ReadSlice(uint8_t headerByte, size_t payload, bool ended) {
+  AvcSliceHeader& last = slices_[lastPrimarySlot_];
+  AvcSliceHeader& header = slices_[1 - lastPrimarySlot_];
+  const bool sameParameterSets = lastPrimaryGeneration_ == parameterSetGeneration_;
+  for (size_t window : {kShortSliceHeaderWindow, kSliceHeaderWindow}) {
+    const size_t windowSize = std::min(payload, window);
+    const uint8_t* bytes = buffer_.data() + nalHeader_ + 1;
+    size_t rbspSize = windowSize;
+    uint8_t rbsp[kSliceHeaderWindow];
+    if (HasZeroPair(bytes, windowSize)) {
+      rbspSize = ExtractRbsp(bytes, windowSize, rbsp);
+      bytes = rbsp;
+    }
+    // Most slices follow one of the same picture with the same fields.
+    if (sameParameterSets && HasSameFields(last, headerByte, bytes, rbspSize, &last.firstMbInSlice)) {
+      pendingHasVcl_ = true;
+      return true;
+    }
+    ParseSliceHeader(headerByte, bytes, rbspSize, parameterSets_, &header);
+    if (!header.truncated || windowSize == payload) break;
+  }
+  if (header.truncated && !ended && payload < kSliceHeaderWindow) return false;
+  OnSlice();
   return true;
 }
 
@@ -162,6 +172,7 @@ void AvcAccessUnitSplitter::OnSlice() {
     const AvcSliceHeader& previous = slices_[lastPrimarySlot_];
     if (pendingHasVcl_ && previous.identified && StartsNewPrimaryPicture(previous, header)) CutAt(nalBegin_);
     lastPrimarySlot_ = 1 - lastPrimarySlot_;
+    lastPrimaryGeneration_ = parameterSetGeneration_;
   }
   pendingHasVcl_ = true;
 }
@@ -177,6 +188,7 @@ void AvcAccessUnitSplitter::FinishNalUnit(size_t next) {
     } else if (auto pps = ParsePps(rbsp_.data(), rbspSize)) {
       parameterSets_.Store(*pps);
     }
+    ++parameterSetGeneration_;
   } else if (nalType_ == kAvcNalAccessUnitDelimiter && AllZero(payload, payloadSize)) {
     // An access unit delimiter without primary_pic_type: the end-of-stream marker.
     Erase(nalBegin_, next);

@@ -80,7 +80,10 @@ class AvcAccessUnitSplitter {
   // Decides whether the NAL unit being read begins a new access unit. False while a
   // slice header needs more bytes than have arrived.
   bool ClassifyNalUnit(size_t available, bool ended);
-  // Takes in the slice just read into the slot after the last primary slice.
+  // Reads the header of the slice NAL unit being read (its payload so far `payload`
+  // bytes) and decides on it. False while it needs more bytes than have arrived.
+  bool ReadSlice(uint8_t headerByte, size_t payload, bool ended);
+  // Takes in the slice just parsed into the slot after the last primary slice.
   void OnSlice();
   // The NAL unit being read ends where the next begins.
   void FinishNalUnit(size_t next);
@@ -117,6 +120,11 @@ class AvcAccessUnitSplitter {
   // the next slice is read into; they swap when that slice is primary.
   AvcSliceHeader slices_[2];
   int lastPrimarySlot_ = 0;
+  // Counts the parameter sets received; the last primary slice was read at the count
+  // lastPrimaryGeneration_, and later slices may be compared by their bits only while
+  // no parameter set has come since.
+  uint64_t parameterSetGeneration_ = 0;
+  uint64_t lastPrimaryGeneration_ = 0;
   std::vector<uint8_t> rbsp_;
   uint64_t discardedBytes_ = 0;
 };

@@ -15,28 +15,48 @@ size_t ExtractRbsp(const uint8_t* src, size_t size, uint8_t* dst) {
   return written;
 }
 
-
-uint32_t AvcBitReader::Peek32NearEnd() const {
-  const uint64_t sizeBytes = sizeBits_ / 8;
-  const uint64_t firstByte = posBits_ / 8;
-  // Five bytes cover any 32 bits that start inside the first of them.
-  uint64_t window = 0;
-  for (uint64_t i = 0; i < 5; ++i) {
-    window <<= 8;
-    if (firstByte + i < sizeBytes) window |= data_[firstByte + i];
-  }
-  return uint32_t(window >> (8 - posBits_ % 8));
-}
-
 uint32_t AvcBitReader::ReadLongUe(unsigned leadingZeros) {
-  if (leadingZeros == 32) {
+  if (leadingZeros >= 32) {
     // 32 or more zero bits: past the end, or beyond any value this parser needs.
-    if (posBits_ + 32 >= sizeBits_) return Overran();
+    if (cachedBits_ < 33) return Overran();
     invalid_ = true;
-    posBits_ = sizeBits_;
+    next_ = end_;
+    cache_ = 0;
+    cachedBits_ = 0;
     return 0;
   }
-  if (posBits_ + 2 * leadingZeros + 1 > sizeBits_) return Overran();
-  posBits_ += leadingZeros + 1;
+  // Cut short by the end of the data, or longer than the cache holds (prefix and marker
+  // bit first, then the rest).
+  if (2 * leadingZeros + 1 > cachedBits_ && next_ == end_) return Overran();
+  Consume(leadingZeros + 1);
   return uint32_t((uint64_t(1) << leadingZeros) - 1 + ReadBits(leadingZeros));
+}
+
+void AvcBitReader::SkipBits(uint64_t count) {
+  if (count <= cachedBits_) {
+    if (count) Consume(unsigned(count));
+    return;
+  }
+  count -= cachedBits_;
+  cache_ = 0;
+  cachedBits_ = 0;
+  if (count / 8 > uint64_t(end_ - next_)) {
+    Overran();
+    return;
+  }
+  next_ += count / 8;
+  Refill();
+  if (count % 8 > cachedBits_) {
+    Overran();
+    return;
+  }
+  if (count % 8) Consume(unsigned(count % 8));
+}
+
+uint32_t AvcBitReader::Overran() {
+  overrun_ = true;
+  next_ = end_;
+  cache_ = 0;
+  cachedBits_ = 0;
+  return 0;
 }

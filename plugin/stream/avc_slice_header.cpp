@@ -6,17 +6,26 @@ namespace {
 
 constexpr uint8_t kNalTypeIdrSlice = 5;
 
+// Up to 64 bits, the first read the most significant.
+uint64_t ReadBits64(AvcBitReader& reader, uint32_t count) {
+  if (count <= 32) return reader.ReadBits(count);
+  const uint64_t high = reader.ReadBits(count - 32);
+  return high << 32 | reader.ReadBits(32);
+}
+
 }  // namespace
 
 void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size, const AvcParameterSets& parameterSets,
                       AvcSliceHeader* out) {
   *out = AvcSliceHeader();
   AvcSliceHeader& header = *out;
+  header.nalHeaderByte = nalHeaderByte;
   header.nalRefIdc = (nalHeaderByte >> 5) & 3;
   header.idrPic = (nalHeaderByte & 0x1F) == kNalTypeIdrSlice;
 
   AvcBitReader reader(rbsp, size);
   header.firstMbInSlice = reader.ReadUe();
+  const uint64_t fieldsBegin = reader.BitsRead();
   header.sliceType = reader.ReadUe();
   header.ppsId = reader.ReadUe();
   // Data that ends early may be completed by more bytes; an invalid code never.
@@ -53,6 +62,24 @@ void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size, c
 
   header.truncated = reader.Overrun() && !reader.Invalid();
   header.complete = reader.Ok();
+  const uint64_t fieldBitCount = reader.BitsRead() - fieldsBegin;
+  if (header.complete && fieldBitCount <= 64) {
+    AvcBitReader again(rbsp, size);
+    again.SkipBits(fieldsBegin);
+    header.fieldBits = ReadBits64(again, uint32_t(fieldBitCount));
+    header.fieldBitCount = uint32_t(fieldBitCount);
+  }
+}
+
+bool HasSameFields(const AvcSliceHeader& previous, uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size,
+                   uint32_t* firstMbInSlice) {
+  if (previous.fieldBitCount == 0 || nalHeaderByte != previous.nalHeaderByte) return false;
+  AvcBitReader reader(rbsp, size);
+  const uint32_t firstMb = reader.ReadUe();
+  const uint64_t fieldBits = ReadBits64(reader, previous.fieldBitCount);
+  if (!reader.Ok() || fieldBits != previous.fieldBits) return false;
+  *firstMbInSlice = firstMb;
+  return true;
 }
 
 bool StartsNewPrimaryPicture(const AvcSliceHeader& previous, const AvcSliceHeader& current) {

@@ -34,12 +34,26 @@ struct AvcSliceHeader {
   int32_t deltaPicOrderCntBottom = 0;  // inferred 0 when absent
   int32_t deltaPicOrderCnt[2] = {0, 0};  // inferred 0 when absent
   uint32_t redundantPicCnt = 0;  // inferred 0 when absent
+
+  // For complete headers whose bits from slice_type to redundant_pic_cnt number at most
+  // 64: those bits, for HasSameFields. fieldBitCount 0 when not recorded.
+  uint8_t nalHeaderByte = 0;
+  uint32_t fieldBitCount = 0;
+  uint64_t fieldBits = 0;
 };
 
 // Reads the header of a slice NAL unit (nal_unit_type 1, 2 or 5) from the RBSP that
 // follows its NAL header byte, into *header (every field is written).
 void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size, const AvcParameterSets& parameterSets,
                       AvcSliceHeader* header);
+
+// The quick way to read a slice of the same picture as `previous`: true when the slice
+// has the same NAL header byte and, after its first_mb_in_slice, the same field bits as
+// previous recorded. Read under the same parameter sets, its header then equals previous
+// but for first_mb_in_slice, which is stored in *firstMbInSlice. False otherwise, or
+// when the data ends too early to tell: then parse it.
+bool HasSameFields(const AvcSliceHeader& previous, uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size,
+                   uint32_t* firstMbInSlice);
 
 // Whether `current`, the next primary slice after `previous` in decoding order, is the
 // first VCL NAL unit of a new primary coded picture. With both headers complete this

@@ -67,8 +67,10 @@ TEST(OutsideNalUnits, BytesBeforeTheFirstStartCodeAreDroppedAndCounted) {
   for (const Chunking& chunking : {kWhole, kSingleBytes, kRandom}) {
     AvcAccessUnitSplitter splitter;
     const Bytes stream = Concat({garbage, picture, kEndOfStreamMarker});
-    for (size_t offset = 0, i = 0; offset < stream.size(); offset += ChunkSizes(stream.size(), chunking)[i++]) {
-      splitter.Push(stream.data() + offset, ChunkSizes(stream.size(), chunking)[i]);
+    size_t offset = 0;
+    for (size_t size : ChunkSizes(stream.size(), chunking)) {
+      splitter.Push(stream.data() + offset, size);
+      offset += size;
     }
     EXPECT_EQ(TakeUnits(splitter), std::vector<Bytes>{picture}) << chunking.name;
     EXPECT_EQ(splitter.DiscardedBytes(), garbage.size()) << chunking.name;

@@ -187,6 +187,27 @@ TEST(SliceHeaderFields, AreReadAcrossEmulationPreventionBytes) {
   ExpectUnitsInEveryCutting(stream);
 }
 
+// Slices of one picture are mostly told apart by comparing their header bits; a new
+// parameter set changes what those bits mean, so the headers after it are read anew.
+// Here the PPS that comes with the second picture adds delta_pic_order_cnt_bottom, and
+// only that field tells the third picture from the second.
+TEST(SliceHeaderFields, AreReadAgainUnderNewParameterSets) {
+  const SpsFields sps;
+  const PpsFields before;
+  const PpsFields after = BottomPocPps();
+  auto slice = [&](uint32_t firstMb, int32_t deltaBottom, const PpsFields& pps) {
+    SliceFields fields = Slice(0, 0);
+    fields.firstMbInSlice = firstMb;
+    fields.deltaPicOrderCntBottom = deltaBottom;
+    return SliceNal(fields, sps, pps);
+  };
+  ExpectedStream stream;
+  stream.NewUnit().Add(SpsNal(sps)).Add(PpsNal(before)).Add(slice(0, 0, before));
+  stream.NewUnit().Add(PpsNal(after)).Add(slice(0, 5, after)).Add(slice(10, 5, after));
+  stream.NewUnit().Add(slice(20, 0, after));
+  ExpectUnitsInEveryCutting(stream);
+}
+
 // A picture of two slices, then the NAL unit of the given type, then the next picture.
 struct NalTypeCase {
   uint8_t headerByte;

@@ -5,8 +5,10 @@
 //   after the last piece the end-of-stream marker completes the last unit;
 // - FFmpeg's: av_parser_parse2 (libavcodec's h264 parser) on each piece, then one call
 //   without data that flushes the last unit.
-// Each pass splits the whole stream with a new splitter or parser. Passes alternate
-// between the two sides, in rounds, until each side has run at least a second.
+// A pass takes the whole stream once. Each side runs in rounds of about 50 ms: one new
+// splitter or parser takes the stream pass after pass, as one long stream, and at the end
+// of the round gives its last unit. Rounds alternate between the sides until each has
+// run at least a second; the MB/s count the stream's bytes of every pass.
 #pragma once
 
 #include <cstdint>
