@@ -6,9 +6,10 @@
 #
 # One line per stream, at the end: `stream NAME FFMPEG-ARGUMENTS...`, where the arguments
 # give the input and the encoding, and the file name's extension the container; `joined
-# NAME PART...` for raw elementary streams played one after the other; `reference NAME` for
-# a stream of the shared folder given as $2 (../shared/streams), whose framemd5 is made
-# again here when the shipped one does not fit.
+# NAME PART...` for raw elementary streams played one after the other; `from_packet NAME
+# SOURCE PACKET` for the end of a raw stream; `reference NAME` for a stream of the shared folder
+# given as $2 (../shared/streams), whose framemd5 is made again here when the shipped one does
+# not fit.
 set -eu
 
 out=$1
@@ -52,6 +53,24 @@ reference() {
   fi
 }
 
+# from_packet NAME SOURCE PACKET: the raw stream SOURCE from the first byte of its packet
+# PACKET (counted from 0, as FFmpeg's parser cuts the stream) to its end, as a recording that
+# began there.
+from_packet() {
+  name=$1
+  if [ -s "$out/$name" ] && [ -s "$out/$name.framemd5" ]; then
+    return 0
+  fi
+  position=$(ffprobe -v error -show_entries packet=pos -of csv=p=0 "$out/$2" | sed -n "$(($3 + 1))p")
+  if [ -z "$position" ]; then
+    echo "$2 has no packet $3" >&2
+    exit 1
+  fi
+  tail -c +"$((position + 1))" "$out/$2" > "$work/$name"
+  mv "$work/$name" "$out/$name"
+  framemd5 "$out/$name" "$name"
+}
+
 qcif="-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 20"
 x265="pools=none:frame-threads=1:log-level=error:bframes=3:keyint=10"
 
@@ -78,5 +97,40 @@ stream hevc_seek.hevc $long -c:v libx265 -preset fast -x265-params $x265
 stream mpeg2_seek.m2v $long -c:v mpeg2video -bf 2 -g 20
 # The shipped reference of this stream has every picture scaled to the first one's size.
 reference Error_I_P.264
+# Streams that change on the way (tests/changes). FFmpeg's references keep each picture at its
+# own size (-autoscale 0 in framemd5 above): by default ffmpeg scales every picture to the first
+# one's size, which no decoder delivers.
+# Picture size: encodes of 20 frames, one key frame each, joined: QCIF, then wider but shorter
+# (not a whole number of macroblocks or coding blocks: cropped), then CIF, then QCIF again, so
+# that pooled surfaces misfit in width, in height and in both. Long enough to seek in after the
+# first frames have come out. AV1 is joined as low-overhead OBU streams, each with its sequence
+# header; an IVF file has one header for all.
+segment() { echo "-f lavfi -i testsrc2=size=$1:rate=25 -frames:v 20"; }
+x264="-c:v libx264 -bf 3 -b_strategy 0 -g 20"
+for size in 176x144 200x116 352x288; do
+  stream h264_$size.h264 $(segment $size) $x264
+  stream hevc_$size.hevc $(segment $size) -c:v libx265 -preset fast -x265-params $x265:keyint=20
+  stream mpeg2_$size.m2v $(segment $size) -c:v mpeg2video -bf 2 -g 20
+  stream av1_$size.obu $(segment $size) -c:v libaom-av1 -cpu-used 8 -row-mt 0 -tiles 1x1 -g 20
+done
+for codec in h264 hevc mpeg2 av1; do
+  extension=$codec
+  case $codec in mpeg2) extension=m2v ;; av1) extension=obu ;; esac
+  joined ${codec}_size_changes.$extension ${codec}_176x144.$extension ${codec}_200x116.$extension \
+         ${codec}_352x288.$extension ${codec}_176x144.$extension
+done
+# FFmpeg drops the last picture of each MPEG-2 sequence that the next one changes the size of
+# (the picture held back for reordering): mpeg2_size_changes.m2v decodes to 77 frames of 80.
+# Scan: progressive, interlaced (MBAFF, top field first), progressive again.
+stream h264_interlaced.h264 $(segment 176x144) $x264 -flags +ildct+ilme -x264-params tff=1
+joined h264_scan_changes.h264 h264_176x144.h264 h264_interlaced.h264 h264_176x144.h264
+# Recordings that begin inside a group of pictures: an open-GOP encode, whose key frames after
+# the first are I frames without IDR, with their parameter sets repeated; cut at packet 5, a
+# P frame of the first group (no parameter sets before the next I frame), and at packet 9,
+# that next I frame, whose leading B frames refer to pictures before the cut.
+stream h264_open_gop.h264 $long -c:v libx264 -bf 3 -b_strategy 0 -g 10 \
+       -x264-params open-gop=1:repeat-headers=1:scenecut=0
+from_packet h264_open_gop_from_p.h264 h264_open_gop.h264 5
+from_packet h264_open_gop_from_i.h264 h264_open_gop.h264 9
 
 rmdir "$work" 2>/dev/null || true
