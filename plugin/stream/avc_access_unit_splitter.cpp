@@ -61,11 +61,16 @@ void AvcAccessUnitSplitter::Scan() {
 
     size_t one = FindStartCode(buffer_.data(), scanFrom_, end);
     const bool ended = one != kNoStartCode;
-    // The next NAL unit takes the zero_byte of a four-byte start code with it.
+    // Where the NAL unit ends; the next one takes the zero_byte of a four-byte start code
+    // with it. Until its end has been read, up to three zero bytes at the end may yet turn
+    // out to begin the next NAL unit: the unit is sure to hold only the bytes before them,
+    // and its header and size are judged by those, as they will be once it ends.
     size_t next = end;
     if (ended) {
       next = one - 2;
       if (next - 1 > nalHeader_ && buffer_[next - 1] == 0) --next;
+    } else {
+      while (next > nalHeader_ + 1 && end - next < 3 && buffer_[next - 1] == 0) --next;
     }
     if (!nalClassified_ && !ClassifyNalUnit(next, ended)) {
       scanFrom_ = std::max(scanFrom_, end);
@@ -73,11 +78,7 @@ void AvcAccessUnitSplitter::Scan() {
     }
     if (!ended) {
       scanFrom_ = std::max(scanFrom_, end);
-      // Up to three zero bytes at the end may yet turn out to begin the next NAL unit;
-      // the bound counts only the bytes sure to be this one's, as it will once it ends.
-      size_t sureEnd = end;
-      while (sureEnd > nalHeader_ + 1 && end - sureEnd < 3 && buffer_[sureEnd - 1] == 0) --sureEnd;
-      if (!KeepWithinBound(sureEnd)) DropNalUnit(end, false);
+      if (!KeepWithinBound(next)) DropNalUnit(end, false);
       return;
     }
     const size_t sizeBefore = buffer_.size();

@@ -152,6 +152,21 @@ TEST(CutShortSlices, StayWithThePictureBeforeThem) {
   }
 }
 
+// A slice header cut short right before a four-byte start code: its fields are read
+// only from its own bytes, never from the zeros that may begin the next start code,
+// however the stream is cut. Incomplete, it is compared by first_mb_in_slice, which goes
+// back: a new picture (read on into the zeros, it would have passed for the same one).
+TEST(CutShortSlices, AreReadWithoutTheZerosOfTheNextStartCode) {
+  const Bytes cutShort{0, 0, 0, 1, 0x41, 0x36};  // first_mb_in_slice 5, slice_type 0, PPS 0, then nothing
+  ExpectedStream stream;
+  stream.NewUnit().Add(SpsNal(kSps)).Add(PpsNal(kPps)).Add(Picture(0, 20));
+  stream.NewUnit().Add(cutShort);
+  stream.NewUnit().Add(Picture(1));
+  for (const Chunking& chunking : {kWhole, kSingleBytes, kRandom}) {
+    EXPECT_EQ(SplitInChunks(stream.bytes(), chunking), stream.units()) << chunking.name;
+  }
+}
+
 // With the bound at 2000 bytes: a picture of many slices is handed out in pieces that
 // end before a NAL unit, and a single NAL unit beyond the bound is dropped.
 TEST(MemoryBound, UnitThatNeverEndsIsHandedOutInPiecesAtNalUnits) {
