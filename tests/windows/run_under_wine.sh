@@ -42,10 +42,15 @@ set_adapter() {
 
 failed=0
 run_phase() {  # NAME DIRECTORY GTEST_FILTER
-  local started=$SECONDS status
+  local started=$SECONDS status log="$work_dir/$1.log"
   echo "=== phase: $1"
-  (cd "$2" && timeout -k 10 300 "$wine" "$2/$program" --gtest_filter="$3")
-  status=$?
+  (cd "$2" && timeout -k 10 300 "$wine" "$2/$program" --gtest_filter="$3") 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  # A filter that no longer matches (a renamed test) must not pass as an empty phase.
+  if grep -q "Running 0 tests" "$log"; then
+    echo "=== phase $1 ran no test"
+    status=1
+  fi
   echo "=== phase $1: exit $status, $((SECONDS - started)) s"
   [ $status -eq 0 ] || failed=1
 }
@@ -56,10 +61,11 @@ set_adapter 0x1002 0x67df || { echo "cannot set Wine's adapter identity" >&2; ex
 echo "=== prefix ready in $((SECONDS - started)) s"
 run_phase amd-adapter "$bin_dir" "-*MissingRuntime.*:*OtherVendor.*"
 
+# The program, the plug-in and the host's libraries, but no AMF runtime.
 without_runtime="$work_dir/bin-without-amfrt"
 mkdir -p "$without_runtime"
-cp "$bin_dir"/*.exe "$bin_dir"/*.dll "$bin_dir"/*.DLL "$without_runtime"/ 2>/dev/null
-rm -f "$without_runtime/amfrt64.dll"
+cp "$bin_dir/$program" "$bin_dir/qdx_amf.dll" "$bin_dir/ZR_Log.DLL" "$bin_dir/GpuSurvey.dll" "$without_runtime"/ ||
+  failed=1
 run_phase no-amf-runtime "$without_runtime" "*MissingRuntime.*"
 
 set_adapter 0x10de 0x1c03 || { echo "cannot set Wine's adapter identity" >&2; exit 1; }
