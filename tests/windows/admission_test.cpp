@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "amfrt_runtime.h"
 #include "decoding_fixture.h"
 #include "sim/gpusurvey/gpusurvey_control.h"
 #include "stream_input.h"
@@ -14,9 +13,9 @@
 namespace qdx::wintest {
 namespace {
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using ::testing::Contains;
 
 constexpr uint32_t kAmdVendor = 0x1002;
 
@@ -68,7 +67,8 @@ TEST_P(AmdAdapter, IsAdmittedOnceWmiGivesItsDriverVersion) {
   const size_t first = FindLine(log, "CAMFDecoder[312] deviceId[");
   ASSERT_LE(first + expected.size(), log.size()) << "the driver query's lines are missing";
   EXPECT_EQ(std::vector<std::string>(log.begin() + first, log.begin() + first + expected.size()), expected);
-  EXPECT_THAT(log, Contains("This driver name is " + UpperAscii(info.adapterName) + " and version is " + version));
+  EXPECT_THAT(log,
+              Contains("This driver name is " + UpperAscii(info.adapterName) + " and version is " + version));
   EXPECT_THAT(log, Not(Contains(HasSubstr("error!"))));
 }
 
@@ -141,7 +141,8 @@ TEST_P(MemoryAdmission, ComparesTheSurveyedMemoryWithTheEstimate) {
 const MemoryCase kMemoryCases[] = {
     {int64_t(100) << 20, (int64_t(20) << 20) - 1, false,
      "[qdx_amd.dll] ERROR: GPU available memory is : 119 MB, required: 120 MB"},
-    {int64_t(100) << 20, int64_t(20) << 20, true, "[qdx_amd.dll] GPU available memory is : 120 MB, required: 120 MB"},
+    {int64_t(100) << 20, int64_t(20) << 20, true,
+     "[qdx_amd.dll] GPU available memory is : 120 MB, required: 120 MB"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Figures, MemoryAdmission, ::testing::ValuesIn(kMemoryCases));

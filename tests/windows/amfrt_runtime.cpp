@@ -21,8 +21,7 @@ const AmfrtRuntime* AmfrtRuntime::Load() {
     const bool complete = Bind(module, "amfrt_reset", &bound->reset) &&
                           Bind(module, "amfrt_set_backend", &bound->setBackend) &&
                           Bind(module, "amfrt_live_objects", &bound->liveObjects) &&
-                          Bind(module, "amfrt_call_count", &bound->callCount) &&
-                          Bind(module, "amfrt_stat", &bound->stat);
+                          Bind(module, "amfrt_call_count", &bound->callCount);
     if (complete) return bound;
     delete bound;
     return nullptr;

@@ -12,7 +12,6 @@ struct AmfrtRuntime {
   decltype(&amfrt_set_backend) setBackend = nullptr;
   decltype(&amfrt_live_objects) liveObjects = nullptr;
   decltype(&amfrt_call_count) callCount = nullptr;
-  decltype(&amfrt_stat) stat = nullptr;
 
   // amfrt64.dll from the program's directory (the one the plug-in loads too), with every
   // function found; null when the DLL or a function is missing.

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "pe_image.h"
@@ -14,11 +15,14 @@
 namespace qdx::wintest {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::NotNull;
 using ::testing::UnorderedElementsAre;
 
 std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
   return text;
 }
 
@@ -55,7 +59,8 @@ TEST_F(ShippedModule, ImportsTheHostByOrdinalAndNameAndNeedsNoMingwRuntime) {
 
   // Everything else comes with Windows itself; the AMF runtime and the host's codec
   // library are loaded at run time, not imported.
-  const char* const systemLibraries[] = {"kernel32.dll", "msvcrt.dll", "user32.dll", "ole32.dll", "oleaut32.dll"};
+  const char* const systemLibraries[] = {"kernel32.dll", "msvcrt.dll", "user32.dll", "ole32.dll",
+                                         "oleaut32.dll"};
   for (const ImportedLibrary& library : imports) {
     if (&library == host || &library == survey) continue;
     EXPECT_NE(std::find(std::begin(systemLibraries), std::end(systemLibraries), Lower(library.name)),
@@ -64,14 +69,25 @@ TEST_F(ShippedModule, ImportsTheHostByOrdinalAndNameAndNeedsNoMingwRuntime) {
   }
 }
 
+std::array<const void*, 8> EntryPoints(const DecoderDescriptor& record) {
+  return {reinterpret_cast<const void*>(record.EmptyHook),
+          reinterpret_cast<const void*>(record.Create),
+          reinterpret_cast<const void*>(record.PutData),
+          reinterpret_cast<const void*>(record.GetFrame),
+          reinterpret_cast<const void*>(record.Reset),
+          reinterpret_cast<const void*>(record.Destroy),
+          reinterpret_cast<const void*>(record.RequiredMemoryMB),
+          reinterpret_cast<const void*>(record.LastError)};
+}
+
 struct CatalogueRow {
   const wchar_t* name;
   uint32_t fourcc;
 };
 
 const CatalogueRow kCatalogue[] = {
-    {L"H264 Decoder", 0x34363248}, {L"H265 Decoder", 0x35363248},       {L"H265 Decoder", 0x43564548},
-    {L"mpeg2video Decoder", 0x3256504D}, {L"AV1 Decoder", 0x20315641}, {L"AV01 Decoder", 0x31305641},
+    {L"H264 Decoder", 0x34363248},       {L"H265 Decoder", 0x35363248}, {L"H265 Decoder", 0x43564548},
+    {L"mpeg2video Decoder", 0x3256504D}, {L"AV1 Decoder", 0x20315641},  {L"AV01 Decoder", 0x31305641},
 };
 
 TEST(Catalogue, SixRecordsWithSharedEntryPointsThenAnAllZeroRecord) {
@@ -81,7 +97,6 @@ TEST(Catalogue, SixRecordsWithSharedEntryPointsThenAnAllZeroRecord) {
   ASSERT_NE(records, nullptr);
   EXPECT_EQ(getArray(), records);
 
-  const DecoderDescriptor& first = records[0];
   for (size_t i = 0; i < std::size(kCatalogue); ++i) {
     SCOPED_TRACE(i);
     const DecoderDescriptor& record = records[i];
@@ -94,15 +109,9 @@ TEST(Catalogue, SixRecordsWithSharedEntryPointsThenAnAllZeroRecord) {
     EXPECT_EQ(record.hostFlags, 16u);
     EXPECT_EQ(record.Reserved1, nullptr);
     EXPECT_EQ(record.Reserved7, nullptr);
-    for (const void* entry : {reinterpret_cast<const void*>(record.EmptyHook), reinterpret_cast<const void*>(record.Create),
-                              reinterpret_cast<const void*>(record.PutData), reinterpret_cast<const void*>(record.GetFrame),
-                              reinterpret_cast<const void*>(record.Reset), reinterpret_cast<const void*>(record.Destroy),
-                              reinterpret_cast<const void*>(record.RequiredMemoryMB),
-                              reinterpret_cast<const void*>(record.LastError)}) {
-      EXPECT_NE(entry, nullptr);
-    }
-    EXPECT_EQ(std::memcmp(&record.EmptyHook, &first.EmptyHook, sizeof(DecoderDescriptor) - offsetof(DecoderDescriptor, EmptyHook)), 0)
-        << "entry points differ from the first record's";
+    const std::array<const void*, 8> entryPoints = EntryPoints(record);
+    EXPECT_THAT(entryPoints, Each(NotNull()));
+    EXPECT_EQ(entryPoints, EntryPoints(records[0])) << "entry points differ from the first record's";
   }
   const auto* end = reinterpret_cast<const uint8_t*>(&records[std::size(kCatalogue)]);
   EXPECT_TRUE(std::all_of(end, end + sizeof(DecoderDescriptor), [](uint8_t b) { return b == 0; }));

@@ -28,7 +28,8 @@ class DecodeOnRealDevice : public DecodingFixture, public ::testing::WithParamIn
 // goes on asking the component every 30 ms at most while it has nothing.
 TEST_P(DecodeOnRealDevice, WorkerThreadDeliversThePicturesInTimeOrderBeforeTheStreamEnds) {
   const int64_t times[] = {3000, 1000, 2000, 6000, 5000, 4000};
-  for (int n = 0; n < 6; ++n) Submit(n, times[n], n == 2 ? std::vector<uint8_t>{1, 2, 3, 4, 5} : std::vector<uint8_t>{});
+  for (int n = 0; n < 6; ++n)
+    Submit(n, times[n], n == 2 ? std::vector<uint8_t>{1, 2, 3, 4, 5} : std::vector<uint8_t>{});
   EXPECT_EQ(CollectFrames(6, 10000), 6);
 
   const long before = QueryOutputCalls();
@@ -70,7 +71,9 @@ TEST_P(DecodeOnRealDevice, ResetDropsQueuedFramesAndDecodingStartsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, DecodeOnRealDevice, ::testing::ValuesIn(kStreams),
-                         [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StreamCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace qdx::wintest

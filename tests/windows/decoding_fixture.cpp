@@ -39,7 +39,8 @@ void DecodingFixture::StartDecoding(const StreamCase& stream) {
 
   desc_ = DescribeStream(stream.fourcc, kWidth, kHeight, stream.depthCode2);
   const Creation creation = Create(*desc_);
-  ASSERT_NE(creation.decoder, nullptr) << "Create refused the stream, error 0x" << std::hex << creation.errorOut;
+  ASSERT_NE(creation.decoder, nullptr)
+      << "Create refused the stream, error 0x" << std::hex << creation.errorOut;
   decoder_ = creation.decoder;
 }
 

@@ -12,8 +12,8 @@ namespace qdx::wintest {
 struct FrameExpectation {
   ModelPicture model;
   int64_t pts = 0;
-  uint32_t kind = 0;              // kFrameKindD3D9Surface or kFrameKindD3D11Texture
-  void* hostDevice = nullptr;     // the device the surface must live on; null: not checked
+  uint32_t kind = 0;           // kFrameKindD3D9Surface or kFrameKindD3D11Texture
+  void* hostDevice = nullptr;  // the device the surface must live on; null: not checked
 };
 
 // Adds a failure for every way in which `frame` is not the expected frame.

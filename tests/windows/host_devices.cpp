@@ -34,7 +34,8 @@ qdx::ComPtr<IDirect3DDevice9> CreateD3D9Device(D3DDeviceInfo* info) {
   auto direct3d = qdx::ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
   Require(bool(direct3d), "Direct3DCreate9");
   D3DADAPTER_IDENTIFIER9 identifier{};
-  Require(SUCCEEDED(direct3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier)), "GetAdapterIdentifier");
+  Require(SUCCEEDED(direct3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier)),
+          "GetAdapterIdentifier");
   info->vendorId = identifier.VendorId;
   info->deviceId = identifier.DeviceId;
   CopyName(info->adapterName, identifier.Description);
@@ -62,7 +63,8 @@ qdx::ComPtr<ID3D11Device> CreateD3D11Device(D3DDeviceInfo* info) {
   Require(SUCCEEDED(hr) && device, "D3D11CreateDevice");
   // The plug-in's worker copies on the immediate context while the host reads it back.
   qdx::ComPtr<ID3D10Multithread> multithread;
-  device->QueryInterface(IID_ID3D10Multithread, reinterpret_cast<void**>(multithread.ReleaseAndGetAddressOf()));
+  device->QueryInterface(IID_ID3D10Multithread,
+                         reinterpret_cast<void**>(multithread.ReleaseAndGetAddressOf()));
   Require(bool(multithread), "ID3D10Multithread");
   multithread->SetMultithreadProtected(TRUE);
 
@@ -70,14 +72,15 @@ qdx::ComPtr<ID3D11Device> CreateD3D11Device(D3DDeviceInfo* info) {
   device->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(dxgiDevice.ReleaseAndGetAddressOf()));
   Require(bool(dxgiDevice), "IDXGIDevice");
   qdx::ComPtr<IDXGIAdapter> adapter;
-  Require(SUCCEEDED(dxgiDevice->GetAdapter(adapter.ReleaseAndGetAddressOf())) && adapter, "IDXGIDevice::GetAdapter");
+  Require(SUCCEEDED(dxgiDevice->GetAdapter(adapter.ReleaseAndGetAddressOf())) && adapter,
+          "IDXGIDevice::GetAdapter");
   DXGI_ADAPTER_DESC desc{};
   Require(SUCCEEDED(adapter->GetDesc(&desc)), "IDXGIAdapter::GetDesc");
   info->vendorId = desc.VendorId;
   info->deviceId = desc.DeviceId;
   // The host's record holds ANSI text, as the system's code page writes the adapter name.
-  WideCharToMultiByte(CP_ACP, 0, desc.Description, -1, info->adapterName, sizeof(info->adapterName) - 1, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_ACP, 0, desc.Description, -1, info->adapterName, sizeof(info->adapterName) - 1,
+                      nullptr, nullptr);
   return device;
 }
 
@@ -95,9 +98,12 @@ void HostDevices::ReleaseShared() { SharedSlot().reset(); }
 
 const char* SharedDeviceName(SharedDevice device) {
   switch (device) {
-    case SharedDevice::None: return "NoDevice";
-    case SharedDevice::D3D9: return "D3D9";
-    case SharedDevice::D3D11: return "D3D11";
+    case SharedDevice::None:
+      return "NoDevice";
+    case SharedDevice::D3D9:
+      return "D3D9";
+    case SharedDevice::D3D11:
+      return "D3D11";
   }
   return "?";
 }

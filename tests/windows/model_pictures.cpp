@@ -9,9 +9,10 @@ std::string DifferenceFromModel(const ReadBackPicture& picture, const ModelPictu
     return "the surface holds " + std::to_string(picture.bytesPerSample) + "-byte samples for " +
            std::to_string(model.bits) + "-bit output";
   }
-  if (picture.lumaRows < model.height || picture.pitch < size_t(model.width) * size_t(picture.bytesPerSample)) {
-    return "the surface is smaller than the " + std::to_string(model.width) + "x" + std::to_string(model.height) +
-           " picture";
+  if (picture.lumaRows < model.height ||
+      picture.pitch < size_t(model.width) * size_t(picture.bytesPerSample)) {
+    return "the surface is smaller than the " + std::to_string(model.width) + "x" +
+           std::to_string(model.height) + " picture";
   }
   const uint32_t seed = amfrt::ModelSeed(model.inputBytes.data(), model.inputBytes.size());
   for (int plane = 0; plane < 3; ++plane) {

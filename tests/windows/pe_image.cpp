@@ -41,7 +41,8 @@ std::vector<ImportedLibrary> Imports(HMODULE module) {
   std::vector<ImportedLibrary> libraries;
   const IMAGE_DATA_DIRECTORY& directory = Directory(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
   if (!directory.Size) return libraries;
-  for (const auto* entry = At<IMAGE_IMPORT_DESCRIPTOR>(module, directory.VirtualAddress); entry->Name; ++entry) {
+  for (const auto* entry = At<IMAGE_IMPORT_DESCRIPTOR>(module, directory.VirtualAddress); entry->Name;
+       ++entry) {
     ImportedLibrary library;
     library.name = At<char>(module, entry->Name);
     // The lookup table keeps what was imported; the address table now holds the addresses.

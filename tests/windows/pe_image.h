@@ -10,9 +10,9 @@
 namespace qdx::wintest {
 
 struct ImportedLibrary {
-  std::string name;                 // as the image names it, e.g. "ZR_Log.DLL"
-  std::vector<unsigned> ordinals;   // functions imported by ordinal only
-  std::vector<std::string> names;   // functions imported by name
+  std::string name;                // as the image names it, e.g. "ZR_Log.DLL"
+  std::vector<unsigned> ordinals;  // functions imported by ordinal only
+  std::vector<std::string> names;  // functions imported by name
 };
 
 std::vector<std::string> ExportedNames(HMODULE module);

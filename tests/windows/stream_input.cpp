@@ -4,7 +4,8 @@
 
 namespace qdx::wintest {
 
-std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, int height, uint32_t depthCode2) {
+std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, int height,
+                                                  uint32_t depthCode2) {
   auto desc = std::make_unique<StreamDescription>();
   *desc = StreamDescription{};
   desc->fourcc = fourcc;

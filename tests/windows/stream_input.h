@@ -13,7 +13,8 @@ namespace qdx::wintest {
 
 // A zero-filled description of a stream of `fourcc`, 8-bit unless `depthCode2` says
 // otherwise, with pixel format 0 (the only one the plug-in decodes).
-std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, int height, uint32_t depthCode2 = 0);
+std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, int height,
+                                                  uint32_t depthCode2 = 0);
 
 // The bytes of the n-th packet of a test stream of `fourcc`: distinct for every n, of
 // varying length. For H.264, one whole access unit in start-code form (an access unit

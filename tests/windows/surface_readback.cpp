@@ -24,21 +24,31 @@ Layout PlainLayout(int bytesPerSample, UINT rows) { return Layout{bytesPerSample
 
 std::optional<Layout> SurfaceLayout(const D3DSURFACE_DESC& desc) {
   switch (static_cast<unsigned>(desc.Format)) {
-    case kD3D9Nv12: return PlanarLayout(1, desc.Height);
-    case kD3D9P010: return PlanarLayout(2, desc.Height);
-    case D3DFMT_L8: return PlainLayout(1, desc.Height);
-    case D3DFMT_L16: return PlainLayout(2, desc.Height);
-    default: return std::nullopt;
+    case kD3D9Nv12:
+      return PlanarLayout(1, desc.Height);
+    case kD3D9P010:
+      return PlanarLayout(2, desc.Height);
+    case D3DFMT_L8:
+      return PlainLayout(1, desc.Height);
+    case D3DFMT_L16:
+      return PlainLayout(2, desc.Height);
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<Layout> TextureLayout(const D3D11_TEXTURE2D_DESC& desc) {
   switch (desc.Format) {
-    case DXGI_FORMAT_NV12: return PlanarLayout(1, desc.Height);
-    case DXGI_FORMAT_P010: return PlanarLayout(2, desc.Height);
-    case DXGI_FORMAT_R8_UNORM: return PlainLayout(1, desc.Height);
-    case DXGI_FORMAT_R16_UNORM: return PlainLayout(2, desc.Height);
-    default: return std::nullopt;
+    case DXGI_FORMAT_NV12:
+      return PlanarLayout(1, desc.Height);
+    case DXGI_FORMAT_P010:
+      return PlanarLayout(2, desc.Height);
+    case DXGI_FORMAT_R8_UNORM:
+      return PlainLayout(1, desc.Height);
+    case DXGI_FORMAT_R16_UNORM:
+      return PlainLayout(2, desc.Height);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -91,7 +101,8 @@ std::optional<ReadBackPicture> ReadBack(IDirect3DSurface9* surface, std::string*
   if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
     return Fail(error, "IDirect3DSurface9::LockRect failed");
   }
-  ReadBackPicture picture = CopyRows(static_cast<const uint8_t*>(locked.pBits), size_t(locked.Pitch), *layout);
+  ReadBackPicture picture =
+      CopyRows(static_cast<const uint8_t*>(locked.pBits), size_t(locked.Pitch), *layout);
   surface->UnlockRect();
   return picture;
 }
@@ -121,8 +132,7 @@ std::optional<ReadBackPicture> ReadBack(ID3D11Texture2D* texture, std::string* e
   if (FAILED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped))) {
     return Fail(error, "ID3D11DeviceContext::Map failed");
   }
-  ReadBackPicture picture =
-      CopyRows(static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch, *layout);
+  ReadBackPicture picture = CopyRows(static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch, *layout);
   context->Unmap(staging.Get(), 0);
   return picture;
 }

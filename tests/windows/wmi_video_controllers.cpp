@@ -20,7 +20,8 @@ std::string StringProperty(IWbemClassObject* object, const wchar_t* name) {
   VARIANT value;
   VariantInit(&value);
   std::string text;
-  if (SUCCEEDED(object->Get(name, 0, &value, nullptr, nullptr)) && value.vt == VT_BSTR) text = Utf8(value.bstrVal);
+  if (SUCCEEDED(object->Get(name, 0, &value, nullptr, nullptr)) && value.vt == VT_BSTR)
+    text = Utf8(value.bstrVal);
   VariantClear(&value);
   return text;
 }
@@ -63,7 +64,8 @@ std::vector<VideoController> QueryWithCom(std::string* error) {
     ULONG returned = 0;
     objects->Next(WBEM_INFINITE, 1, object.ReleaseAndGetAddressOf(), &returned);
     if (returned == 0) break;
-    controllers.push_back({StringProperty(object.Get(), L"PNPDeviceID"), StringProperty(object.Get(), L"DriverVersion")});
+    controllers.push_back(
+        {StringProperty(object.Get(), L"PNPDeviceID"), StringProperty(object.Get(), L"DriverVersion")});
   }
   return controllers;
 }

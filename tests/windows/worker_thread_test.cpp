@@ -10,7 +10,8 @@
 namespace qdx::wintest {
 namespace {
 
-const StreamCase kStream = {"D3D11_MPEG2_NV12", SharedDevice::D3D11, kFourccMPV2, 0, 8, kFrameKindD3D11Texture};
+const StreamCase kStream = {"D3D11_MPEG2_NV12",    SharedDevice::D3D11, kFourccMPV2, 0, 8,
+                            kFrameKindD3D11Texture};
 
 class WorkerThreads : public DecodingFixture {};
 
@@ -34,7 +35,8 @@ TEST_F(WorkerThreads, CreateStartsThreadsThatDestroyEnds) {
   FinishDecoding();
 
   const std::set<DWORD> after = ThreadsOfThisProcess();
-  for (DWORD thread : started) EXPECT_EQ(after.count(thread), 0u) << "thread " << thread << " outlives Destroy";
+  for (DWORD thread : started)
+    EXPECT_EQ(after.count(thread), 0u) << "thread " << thread << " outlives Destroy";
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct TextureLayout {
 bool HoldsPlanarTextures(ID3D11Device* device, DXGI_FORMAT format) {
 #ifdef _WIN32
   UINT support = 0;
-  return SUCCEEDED(device->CheckFormatSupport(format, &support)) && (support & D3D11_FORMAT_SUPPORT_TEXTURE2D);
+  return SUCCEEDED(device->CheckFormatSupport(format, &support)) &&
+         (support & D3D11_FORMAT_SUPPORT_TEXTURE2D);
 #else
   (void)device;
   (void)format;
