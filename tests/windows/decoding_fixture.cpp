@@ -37,8 +37,8 @@ void DecodingFixture::StartDecoding(const StreamCase& stream) {
   if (stream.device == SharedDevice::D3D9) hostDevice_ = HostDevices::Shared().D3D9();
   if (stream.device == SharedDevice::D3D11) hostDevice_ = HostDevices::Shared().D3D11();
 
-  desc_ = DescribeStream(stream.fourcc, kWidth, kHeight, stream.depthCode2);
-  const Creation creation = Create(*desc_);
+  const auto desc = DescribeStream(stream.fourcc, kWidth, kHeight, stream.depthCode2);
+  const Creation creation = Create(*desc);
   ASSERT_NE(creation.decoder, nullptr)
       << "Create refused the stream, error 0x" << std::hex << creation.errorOut;
   decoder_ = creation.decoder;

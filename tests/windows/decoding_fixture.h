@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "amfrt_runtime.h"
@@ -53,7 +52,6 @@ class DecodingFixture : public PluginFixture {
   FrameExpectation NextExpectation() const;
 
   StreamCase stream_{};
-  std::unique_ptr<StreamDescription> desc_;
   void* hostDevice_ = nullptr;
   // Since the component's Init or last Flush: the buffers it got and the times they carried.
   std::vector<std::vector<uint8_t>> inputs_;
