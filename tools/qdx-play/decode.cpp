@@ -1,6 +1,8 @@
 #include "decode.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "decoder_session.h"
 #include "demuxer.h"
@@ -90,6 +92,9 @@ class DecodeRun {
 
   // A host's seek: Reset, then feed again from a key frame.
   void Seek() {
+    // A paused host takes no frames: meanwhile the worker queues what the component has
+    // decoded, and the Reset must take all of it back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(options_.pauseBeforeSeekMs));
     session_->Reset();
     checks_.Reset();
     framesBeforeSeek_ = frames_;
@@ -143,6 +148,7 @@ int RunDecode(const DecodeOptions& options) {
   const VideoStreamInfo& info = demuxer->info();
   if (options.chunk && info.codec != VideoCodec::H264) return Fail("--chunk applies to H.264 streams only");
   if (options.chunk && options.seekAfter >= 0) return Fail("--seek needs whole packets; it does not go with --chunk");
+  if (options.pauseBeforeSeekMs && options.seekAfter < 0) return Fail("--pause goes with --seek");
   HostStreamRecords records;
   if (!DescribeStream(info, options.records, &records, &error)) return Fail(error);
   HostPacketSource packets(demuxer.get(), records.nalLengthSize, options.chunk);

@@ -25,6 +25,7 @@ struct DecodeOptions {
   std::string output = "-";
   size_t chunk = 0;       // H.264: hand the byte stream over in pieces of this many bytes
   long seekAfter = -1;    // Reset after this many packets, then go on from the next key frame
+  long pauseBeforeSeekMs = 0;  // with seekAfter: wait this long before the Reset, taking no frames
   StreamRecordOptions records;
   HostOptions host;
   MachineOptions machine;

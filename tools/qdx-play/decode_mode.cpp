@@ -15,7 +15,7 @@ extern "C" {
 namespace qdxplay {
 
 const char kDecodeUsage[] =
-    "qdx-play -i FILE [-f framemd5|y4m|null] [-o OUT] [--chunk N] [--seek N] [HOST OPTIONS]\n"
+    "qdx-play -i FILE [-f framemd5|y4m|null] [-o OUT] [--chunk N] [--seek N [--pause MS]] [HOST OPTIONS]\n"
     "  Decodes the video of FILE (raw H.264, H.265, MPEG-2 or AV1, or MP4, MKV, IVF, TS) through\n"
     "  qdx_amf.dll as a host does, and writes its frames to OUT (default: standard output):\n"
     "  framemd5 (default) as `ffmpeg -i FILE -f framemd5 -` does, y4m, or nothing. Every frame\n"
@@ -23,6 +23,8 @@ const char kDecodeUsage[] =
     "  --chunk N   hand an H.264 stream over in pieces of N bytes, cut anywhere\n"
     "  --seek N    after N packets Reset, go on from the next key frame, and write only the\n"
     "              frames that come after the Reset\n"
+    "  --pause MS  with --seek: first wait MS milliseconds taking no frames, as a paused host\n"
+    "              does, so that the Reset finds the decoded pictures queued\n"
     "  Exit: 0 done, 1 error, 2 the plug-in refused the stream, 3 a frame failed its checks.\n"
     "qdx-play -i FILE --bench [--rounds N] [--threads N] [HOST OPTIONS]\n"
     "  Decodes FILE N times (default 5) through the plug-in and as many straight through\n"
@@ -79,6 +81,9 @@ bool Parse(const std::vector<std::string>& args, CommandLine* line) {
     } else if (arg == "--seek") {
       if (!numberOption(0, 1L << 40)) return false;
       options.seekAfter = number;
+    } else if (arg == "--pause") {
+      if (!numberOption(0, 60000)) return false;
+      options.pauseBeforeSeekMs = number;
     } else if (arg == "--depth-code") {
       if (!numberOption(0, 0xFFFFFFFFL)) return false;
       options.records.depthCode = int(number);
