@@ -1,6 +1,7 @@
 // Cuts an H.264 Annex B byte stream into access units (ITU-T H.264 clauses 7.4.1.2.3
 // and 7.4.1.2.4). Bytes go in as they arrive, cut anywhere; complete access units come
-// out in order, each exactly the bytes of its NAL units in start-code form.
+// out in order, each exactly the bytes of its NAL units in start-code form. The units do
+// not depend on how the bytes were cut into pushes.
 //
 // A unit is complete once the start of the next one has been read: its first NAL unit
 // header, and for a slice enough of the slice header to compare it with the picture
@@ -23,8 +24,9 @@
 // default, more than the coded picture buffer of any level but 6.x in the 4:4:4
 // profiles can hold). When it would exceed that, it is handed out early, ending before
 // the NAL unit being read, which then begins the next unit; a single NAL unit beyond
-// the bound is dropped up to the next start code. Complete units wait for the reader,
-// who decides how many to keep (AvcParser takes them one at a time).
+// the bound is dropped up to the next start code. The buffer holding the unit may grow
+// to twice that. Complete units wait for the reader, who decides how many to keep
+// (AvcParser takes them one at a time, reading more only when it holds none).
 //
 // Slices whose parameter sets are unknown (never received, ids out of range, or
 // unreadable) are compared by what could be read: pic_parameter_set_id and

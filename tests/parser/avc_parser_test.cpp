@@ -4,8 +4,6 @@
 // with no AMF object alive.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "access_unit_feed.h"
 #include "avc_stream_builder.h"
 #include "chunked_split.h"
@@ -21,26 +19,10 @@ using qdx::AMFPtr;
 const SpsFields kSps;
 const PpsFields kPps;
 
-Bytes Picture(uint32_t frameNum, uint32_t dataBytes = 24) {
-  SliceFields slice;
-  slice.frameNum = frameNum;
-  slice.picOrderCntLsb = 2 * frameNum;
-  slice.dataBytes = dataBytes;
-  return SliceNal(slice, kSps, kPps);
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+Bytes Picture(uint32_t frameNum, uint32_t dataBytes = 24) { return PictureSlice(frameNum, 0, dataBytes); }
 
 void Append(amf::AMFDataStreamAMF* stream, const Bytes& bytes) {
-  MediaPacket packet{};
-  packet.data = new uint8_t[bytes.size()];
-  std::memcpy(packet.data, bytes.data(), bytes.size());
-  packet.size = uint32_t(bytes.size());
-  ASSERT_EQ(stream->AppendPacket(&packet), amf::AMF_OK);
+  ASSERT_TRUE(qdxplay::AppendCopy(stream, bytes.data(), bytes.size()));
 }
 
 // Forwards to the input data stream and notes the size of every read asked for.

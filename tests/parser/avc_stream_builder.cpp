@@ -161,6 +161,21 @@ Bytes SliceNal(const SliceFields& slice, const SpsFields& sps, const PpsFields& 
   return NalUnit(uint8_t(slice.nalRefIdc << 5 | slice.nalType), SliceRbsp(slice, sps, pps));
 }
 
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes PictureSlice(uint32_t frameNum, uint32_t firstMbInSlice, uint32_t dataBytes) {
+  SliceFields slice;
+  slice.frameNum = frameNum;
+  slice.picOrderCntLsb = 2 * frameNum;
+  slice.firstMbInSlice = firstMbInSlice;
+  slice.dataBytes = dataBytes;
+  return SliceNal(slice, SpsFields(), PpsFields());
+}
+
 ExpectedStream& ExpectedStream::NewUnit() {
   unitStarts_.push_back(bytes_.size());
   return *this;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,13 @@ Bytes SliceRbsp(const SliceFields& slice, const SpsFields& sps, const PpsFields&
 Bytes SpsNal(const SpsFields& sps);
 Bytes PpsNal(const PpsFields& pps);
 Bytes SliceNal(const SliceFields& slice, const SpsFields& sps, const PpsFields& pps);
+
+// The parts, one after the other.
+Bytes Concat(std::initializer_list<Bytes> parts);
+
+// A slice of one picture under the default SpsFields and PpsFields: frame_num
+// frameNum, pic_order_cnt_lsb 2 * frameNum, and dataBytes of made-up slice data.
+Bytes PictureSlice(uint32_t frameNum, uint32_t firstMbInSlice = 0, uint32_t dataBytes = 24);
 
 // A stream assembled from NAL units, with the access units the test expects: each
 // NewUnit() says that the next NAL unit begins one.

@@ -26,14 +26,20 @@ std::vector<size_t> ChunkSizes(size_t total, const Chunking& chunking) {
   return sizes;
 }
 
+std::vector<Bytes> TakeUnits(AvcAccessUnitSplitter& splitter) {
+  std::vector<Bytes> units;
+  for (; splitter.HasUnit(); splitter.PopUnit()) {
+    const AvcByteSpan unit = splitter.FrontUnit();
+    units.emplace_back(unit.data, unit.data + unit.size);
+  }
+  return units;
+}
+
 std::vector<Bytes> SplitInChunks(const Bytes& stream, const Chunking& chunking, size_t maxUnitBytes) {
   AvcAccessUnitSplitter splitter(maxUnitBytes);
   std::vector<Bytes> units;
   auto take = [&] {
-    for (; splitter.HasUnit(); splitter.PopUnit()) {
-      const AvcByteSpan unit = splitter.FrontUnit();
-      units.emplace_back(unit.data, unit.data + unit.size);
-    }
+    for (Bytes& unit : TakeUnits(splitter)) units.push_back(std::move(unit));
   };
   size_t offset = 0;
   for (size_t size : ChunkSizes(stream.size(), chunking)) {

@@ -26,6 +26,9 @@ const Chunking kRandom{"random", 0, 20240611};
 // of several kilobytes, so that start codes and slice headers are cut at every place.
 std::vector<size_t> ChunkSizes(size_t total, const Chunking& chunking);
 
+// Every complete unit the splitter holds, popped.
+std::vector<Bytes> TakeUnits(AvcAccessUnitSplitter& splitter);
+
 // The splitter's units for the stream pushed in chunks, then the end-of-stream marker
 // 00 00 00 01 09, which completes the last unit.
 std::vector<Bytes> SplitInChunks(const Bytes& stream, const Chunking& chunking,

@@ -13,31 +13,9 @@ namespace {
 const SpsFields kSps;
 const PpsFields kPps;
 
-Bytes Picture(uint32_t frameNum, uint32_t firstMb = 0) {
-  SliceFields slice;
-  slice.frameNum = frameNum;
-  slice.picOrderCntLsb = 2 * frameNum;
-  slice.firstMbInSlice = firstMb;
-  return SliceNal(slice, kSps, kPps);
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-std::vector<Bytes> TakeUnits(AvcAccessUnitSplitter& splitter) {
-  std::vector<Bytes> units;
-  for (; splitter.HasUnit(); splitter.PopUnit()) {
-    units.emplace_back(splitter.FrontUnit().data, splitter.FrontUnit().data + splitter.FrontUnit().size);
-  }
-  return units;
-}
-
 TEST(EndOfStreamMarker, CompletesTheLastUnitAndIsNeverHandedOut) {
-  const Bytes first = Concat({SpsNal(kSps), PpsNal(kPps), Picture(0)});
-  const Bytes second = Picture(1);
+  const Bytes first = Concat({SpsNal(kSps), PpsNal(kPps), PictureSlice(0)});
+  const Bytes second = PictureSlice(1);
   AvcAccessUnitSplitter splitter;
   splitter.Push(first.data(), first.size());
   splitter.Push(second.data(), second.size());
@@ -46,7 +24,7 @@ TEST(EndOfStreamMarker, CompletesTheLastUnitAndIsNeverHandedOut) {
   EXPECT_EQ(TakeUnits(splitter), std::vector<Bytes>{second});
 
   // Bytes that still come after the marker form units of their own, without it.
-  const Bytes more = Concat({SpsNal(kSps), PpsNal(kPps), Picture(0)});
+  const Bytes more = Concat({SpsNal(kSps), PpsNal(kPps), PictureSlice(0)});
   splitter.Push(more.data(), more.size());
   splitter.Push(kEndOfStreamMarker.data(), kEndOfStreamMarker.size());
   EXPECT_EQ(TakeUnits(splitter), std::vector<Bytes>{more});
@@ -63,7 +41,7 @@ TEST(OutsideNalUnits, BytesBeforeTheFirstStartCodeAreDroppedAndCounted) {
   Bytes garbage(5000);
   std::mt19937 random(7);
   for (uint8_t& byte : garbage) byte = uint8_t(2 + random() % 254);  // no zero, so no start code
-  const Bytes picture = Concat({SpsNal(kSps), PpsNal(kPps), Picture(0)});
+  const Bytes picture = Concat({SpsNal(kSps), PpsNal(kPps), PictureSlice(0)});
   for (const Chunking& chunking : {kWhole, kSingleBytes, kRandom}) {
     AvcAccessUnitSplitter splitter;
     const Bytes stream = Concat({garbage, picture, kEndOfStreamMarker});
@@ -144,8 +122,8 @@ TEST(UnknownParameterSets, FullRulesOnceTheSetsArrive) {
 TEST(CutShortSlices, StayWithThePictureBeforeThem) {
   for (const Bytes& cutShort : {Bytes{0, 0, 0, 1, 0x41}, Bytes{0, 0, 0, 1, 0x65, 0x88}, Bytes{0, 0, 1, 0x41, 0x00, 0x00, 0x00}}) {
     ExpectedStream stream;
-    stream.NewUnit().Add(SpsNal(kSps)).Add(PpsNal(kPps)).Add(Picture(0)).Add(cutShort);
-    stream.NewUnit().Add(Picture(1));
+    stream.NewUnit().Add(SpsNal(kSps)).Add(PpsNal(kPps)).Add(PictureSlice(0)).Add(cutShort);
+    stream.NewUnit().Add(PictureSlice(1));
     for (const Chunking& chunking : {kWhole, kSingleBytes}) {
       EXPECT_EQ(SplitInChunks(stream.bytes(), chunking), stream.units()) << chunking.name;
     }
@@ -159,9 +137,9 @@ TEST(CutShortSlices, StayWithThePictureBeforeThem) {
 TEST(CutShortSlices, AreReadWithoutTheZerosOfTheNextStartCode) {
   const Bytes cutShort{0, 0, 0, 1, 0x41, 0x36};  // first_mb_in_slice 5, slice_type 0, PPS 0, then nothing
   ExpectedStream stream;
-  stream.NewUnit().Add(SpsNal(kSps)).Add(PpsNal(kPps)).Add(Picture(0, 20));
+  stream.NewUnit().Add(SpsNal(kSps)).Add(PpsNal(kPps)).Add(PictureSlice(0, 20));
   stream.NewUnit().Add(cutShort);
-  stream.NewUnit().Add(Picture(1));
+  stream.NewUnit().Add(PictureSlice(1));
   for (const Chunking& chunking : {kWhole, kSingleBytes, kRandom}) {
     EXPECT_EQ(SplitInChunks(stream.bytes(), chunking), stream.units()) << chunking.name;
   }
@@ -173,7 +151,7 @@ TEST(MemoryBound, UnitThatNeverEndsIsHandedOutInPiecesAtNalUnits) {
   constexpr size_t kBound = 2000;
   Bytes stream = Concat({SpsNal(kSps), PpsNal(kPps)});
   for (uint32_t firstMb = 0; firstMb < 200; ++firstMb) {
-    const Bytes slice = Picture(0, firstMb);
+    const Bytes slice = PictureSlice(0, firstMb);
     stream.insert(stream.end(), slice.begin(), slice.end());
   }
   for (const Chunking& chunking : {kWhole, kPages, kRandom}) {
@@ -192,8 +170,8 @@ TEST(MemoryBound, UnitThatNeverEndsIsHandedOutInPiecesAtNalUnits) {
 // The bound counts a unit's bytes as they will be once it ends: zero bytes that turn
 // out to begin the next unit's start code do not count, whatever the cutting.
 TEST(MemoryBound, UnitOfExactlyTheBoundIsKeptWhole) {
-  const Bytes first = Concat({SpsNal(kSps), PpsNal(kPps), Picture(0)});
-  const Bytes second = Picture(1);
+  const Bytes first = Concat({SpsNal(kSps), PpsNal(kPps), PictureSlice(0)});
+  const Bytes second = PictureSlice(1);
   const Bytes stream = Concat({first, second});
   for (const Chunking& chunking : {kWhole, kSingleBytes, kRandom}) {
     EXPECT_EQ(SplitInChunks(stream, chunking, first.size()), (std::vector<Bytes>{first, second})) << chunking.name;
@@ -206,9 +184,9 @@ TEST(MemoryBound, SingleNalUnitBeyondTheBoundIsDropped) {
   huge.frameNum = 1;
   huge.picOrderCntLsb = 2;
   huge.dataBytes = 10000;
-  const Bytes first = Concat({SpsNal(kSps), PpsNal(kPps), Picture(0)});
+  const Bytes first = Concat({SpsNal(kSps), PpsNal(kPps), PictureSlice(0)});
   const Bytes hugeSlice = SliceNal(huge, kSps, kPps);
-  const Bytes stream = Concat({first, hugeSlice, Picture(2)});
+  const Bytes stream = Concat({first, hugeSlice, PictureSlice(2)});
   for (const Chunking& chunking : {kWhole, kPages, kSingleBytes, kRandom}) {
     AvcAccessUnitSplitter splitter(kBound);
     size_t offset = 0;
@@ -217,7 +195,7 @@ TEST(MemoryBound, SingleNalUnitBeyondTheBoundIsDropped) {
       offset += size;
     }
     splitter.Push(kEndOfStreamMarker.data(), kEndOfStreamMarker.size());
-    EXPECT_EQ(TakeUnits(splitter), (std::vector<Bytes>{first, Picture(2)})) << chunking.name;
+    EXPECT_EQ(TakeUnits(splitter), (std::vector<Bytes>{first, PictureSlice(2)})) << chunking.name;
     EXPECT_EQ(splitter.DiscardedBytes(), hugeSlice.size()) << chunking.name;
   }
 }

@@ -10,20 +10,20 @@ const uint8_t kEndOfStreamMarker[] = {0x00, 0x00, 0x00, 0x01, 0x09};
 
 }  // namespace
 
-AccessUnitFeed::AccessUnitFeed(amf::AMFContext* context)
-    : stream_(new amf::AMFDataStreamAMF()), parser_(stream_.Get(), context) {}
-
-bool AccessUnitFeed::Append(const uint8_t* data, size_t size) {
+bool AppendCopy(amf::AMFDataStreamAMF* stream, const uint8_t* data, size_t size) {
   if (size == 0) return true;
   if (size > UINT32_MAX) return false;
   MediaPacket packet{};
   packet.data = new uint8_t[size];
   std::memcpy(packet.data, data, size);
   packet.size = uint32_t(size);
-  if (stream_->AppendPacket(&packet) == amf::AMF_OK) return true;
+  if (stream->AppendPacket(&packet) == amf::AMF_OK) return true;
   delete[] packet.data;
   return false;
 }
+
+AccessUnitFeed::AccessUnitFeed(amf::AMFContext* context)
+    : stream_(new amf::AMFDataStreamAMF()), parser_(stream_.Get(), context) {}
 
 void AccessUnitFeed::AppendEndOfStream() { Append(kEndOfStreamMarker, sizeof kEndOfStreamMarker); }
 

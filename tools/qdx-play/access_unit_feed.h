@@ -16,15 +16,18 @@
 
 namespace qdxplay {
 
+// Queues a copy of the bytes on the stream as one packet, a host's packet whose bytes the
+// stream takes over. Empty input queues nothing (a packet of size 0 is the end of the
+// stream for a decoder). False when the stream refuses the packet (2^31 bytes or more).
+bool AppendCopy(amf::AMFDataStreamAMF* stream, const uint8_t* data, size_t size);
+
 class AccessUnitFeed {
  public:
   // The parser allocates its buffers from the context.
   explicit AccessUnitFeed(amf::AMFContext* context);
 
-  // Queues a copy of the bytes as one packet, which the stream takes over. Empty input
-  // queues nothing (a packet of size 0 is the end of the stream for a decoder). False
-  // when the stream refuses the packet (2^31 bytes or more).
-  bool Append(const uint8_t* data, size_t size);
+  // AppendCopy on the feed's stream.
+  bool Append(const uint8_t* data, size_t size) { return AppendCopy(stream_.Get(), data, size); }
   // Queues the decoder's end-of-stream marker 00 00 00 01 09.
   void AppendEndOfStream();
   // Asks the parser for units until it has none and gives each to onUnit; returns the
