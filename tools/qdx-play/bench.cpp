@@ -104,6 +104,8 @@ bool LibavcodecPass(const VideoStreamInfo& info, int threads, const std::vector<
   return true;
 }
 
+double Fps(uint64_t frames, double seconds) { return seconds > 0 ? double(frames) / seconds : 0.0; }
+
 struct Totals {
   uint64_t frames = 0;
   double seconds = 0;
@@ -112,10 +114,18 @@ struct Totals {
   void Add(const PassResult& pass) {
     frames += pass.frames;
     seconds += pass.seconds;
-    best = std::max(best, pass.seconds > 0 ? double(pass.frames) / pass.seconds : 0.0);
+    best = std::max(best, Fps(pass.frames, pass.seconds));
   }
-  double fps() const { return seconds > 0 ? double(frames) / seconds : 0.0; }
+  double fps() const { return Fps(frames, seconds); }
 };
+
+// The middle one of the rounds' ratios: a round that a busy moment of the machine slowed on one
+// side only moves it less than it moves the totals.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 }  // namespace
 
@@ -148,17 +158,21 @@ int RunBench(const BenchOptions& options) {
 
   Totals viaPlugin, viaLibavcodec;
   FeedingCounts feeding;  // summed over the plug-in's passes
+  std::vector<double> roundRatios;
   for (int round = 0; round < options.rounds; ++round) {
     // Every other round the other goes first, so that neither always runs on a warmer machine.
+    PassResult plugin, libavcodec;
     for (int turn = 0; turn < 2; ++turn) {
-      PassResult pass;
-      const bool pluginTurn = (round + turn) % 2 == 0;
-      const bool ok = pluginTurn ? PluginPass(*descriptor, records, packets, &pass, &error)
-                                 : LibavcodecPass(libavcodecInfo, options.threads, packets, &pass, &error);
+      const bool ok = (round + turn) % 2 == 0
+                          ? PluginPass(*descriptor, records, packets, &plugin, &error)
+                          : LibavcodecPass(libavcodecInfo, options.threads, packets, &libavcodec, &error);
       if (!ok) return Fail(error);
-      (pluginTurn ? viaPlugin : viaLibavcodec).Add(pass);
-      feeding.Add(pass.feeding);
     }
+    viaPlugin.Add(plugin);
+    viaLibavcodec.Add(libavcodec);
+    feeding.Add(plugin.feeding);
+    const double libavcodecFps = Fps(libavcodec.frames, libavcodec.seconds);
+    roundRatios.push_back(libavcodecFps > 0 ? Fps(plugin.frames, plugin.seconds) / libavcodecFps : 0.0);
   }
 
   const double perRound = 1.0 / options.rounds;
@@ -178,7 +192,10 @@ int RunBench(const BenchOptions& options) {
   if (viaPlugin.frames != viaLibavcodec.frames)
     std::printf("frame counts differ: %llu through the plug-in, %llu through libavcodec\n",
                 static_cast<unsigned long long>(viaPlugin.frames), static_cast<unsigned long long>(viaLibavcodec.frames));
-  std::printf("ratio %.3f\n", viaLibavcodec.fps() > 0 ? viaPlugin.fps() / viaLibavcodec.fps() : 0.0);
+  const auto [lowest, highest] = std::minmax_element(roundRatios.begin(), roundRatios.end());
+  std::printf("ratio of the totals %.3f; of the rounds %.3f to %.3f, their median:\n",
+              viaLibavcodec.fps() > 0 ? viaPlugin.fps() / viaLibavcodec.fps() : 0.0, *lowest, *highest);
+  std::printf("ratio %.3f\n", Median(roundRatios));
   return viaPlugin.frames == viaLibavcodec.frames ? kExitOk : kExitCheckFailed;
 }
 
