@@ -65,6 +65,26 @@ TEST(DescribeStream, H264ConfigurationRecordBecomesStartCodeParameterSets) {
   EXPECT_NE(error.find("avcC"), std::string::npos);
 }
 
+TEST(DescribeStream, FallbackSizeOnlyWhereTheContainerGivesNone) {
+  StreamRecordOptions options;
+  options.fallbackWidth = 176;
+  options.fallbackHeight = 144;
+  const struct {
+    int width, height;
+    uint32_t describedWidth, describedHeight;
+  } cases[] = {{0, 0, 176, 144}, {1920, 0, 176, 144}, {1920, 1080, 1920, 1080}};
+  for (const auto& c : cases) {
+    VideoStreamInfo info;
+    info.width = c.width;
+    info.height = c.height;
+    HostStreamRecords records;
+    std::string error;
+    ASSERT_TRUE(DescribeStream(info, options, &records, &error)) << error;
+    EXPECT_EQ(records.description.width, c.describedWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(records.description.height, c.describedHeight) << c.width << "x" << c.height;
+  }
+}
+
 TEST(DescribeStream, NoConfigurationLeavesSlotZeroEmpty) {
   HostStreamRecords records;
   std::string error;

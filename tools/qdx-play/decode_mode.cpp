@@ -35,6 +35,8 @@ const char kDecodeUsage[] =
     "  --depth-code N         the depthCode to describe the stream with (default 30 when deeper\n"
     "                         than 8 bits, else 0; 0 leaves an H.265 stream to the 10-bit probe)\n"
     "  --fourcc CODE          the stream type to ask for (default H264, HEVC, MPV2 or AV01)\n"
+    "  --size WxH             the picture size to describe the stream with when FFmpeg finds\n"
+    "                         none (without it: 0x0)\n"
     QDX_PLAY_HOST_OPTIONS_USAGE;
 
 namespace {
@@ -45,6 +47,19 @@ bool ParseNumber(const std::string& text, long maximum, long* value) {
   const unsigned long long number = std::strtoull(text.c_str(), nullptr, 10);
   if (errno != 0 || number > static_cast<unsigned long long>(maximum)) return false;
   *value = long(number);
+  return true;
+}
+
+// "WIDTHxHEIGHT", each from 1 to 16384.
+bool ParseSize(const std::string& text, uint32_t* width, uint32_t* height) {
+  const size_t x = text.find('x');
+  long w = 0;
+  long h = 0;
+  if (x == std::string::npos || !ParseNumber(text.substr(0, x), 16384, &w) ||
+      !ParseNumber(text.substr(x + 1), 16384, &h) || w == 0 || h == 0)
+    return false;
+  *width = uint32_t(w);
+  *height = uint32_t(h);
   return true;
 }
 
@@ -90,6 +105,12 @@ bool Parse(const std::vector<std::string>& args, CommandLine* line) {
       options.records.depthCode = int(number);
     } else if (arg == "--fourcc" && hasValue && value.size() == 4) {
       options.records.fourcc = MakeFourcc(value[0], value[1], value[2], value[3]);
+      ++i;
+    } else if (arg == "--size") {
+      if (!hasValue || !ParseSize(value, &options.records.fallbackWidth, &options.records.fallbackHeight)) {
+        std::fputs("qdx-play: --size takes WIDTHxHEIGHT, each from 1 to 16384\n", stderr);
+        return false;
+      }
       ++i;
     } else if (arg == "--bench") {
       line->bench = true;

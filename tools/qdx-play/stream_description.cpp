@@ -37,8 +37,9 @@ bool DescribeStream(const VideoStreamInfo& info, const StreamRecordOptions& opti
   description.depthCode = options.depthCode >= 0 ? uint32_t(options.depthCode) : depthFromStream;
   description.depthCode2 = depthFromStream;
   description.pixelFormat = 0;  // the plug-in decodes only streams of the host's format 0
-  description.width = uint32_t(info.width);
-  description.height = uint32_t(info.height);
+  const bool sizeKnown = info.width > 0 && info.height > 0;
+  description.width = sizeKnown ? uint32_t(info.width) : options.fallbackWidth;
+  description.height = sizeKnown ? uint32_t(info.height) : options.fallbackHeight;
 
   if (info.codec == VideoCodec::H264 && IsAvcConfigurationRecord(info.extradata)) {
     if (!AvcConfigurationToAnnexB(info.extradata, &result.configuration, &result.nalLengthSize)) {

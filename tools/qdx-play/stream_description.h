@@ -14,6 +14,10 @@ namespace qdxplay {
 struct StreamRecordOptions {
   int depthCode = -1;   // the depthCode to send; -1: from the bit depth (30 when deeper than 8 bits)
   uint32_t fourcc = 0;  // the stream type to send; 0: the catalogue's code for the codec
+  // The picture size to send for a stream whose size the container does not give; 0 x 0 sends
+  // what it gives.
+  uint32_t fallbackWidth = 0;
+  uint32_t fallbackHeight = 0;
 };
 
 struct HostStreamRecords {
