@@ -116,14 +116,14 @@ done
 for codec in h264 hevc mpeg2 av1; do
   extension=$codec
   case $codec in mpeg2) extension=m2v ;; av1) extension=obu ;; esac
-  joined ${codec}_size_changes.$extension ${codec}_176x144.$extension ${codec}_200x116.$extension \
+  joined ${codec}_size_switches.$extension ${codec}_176x144.$extension ${codec}_200x116.$extension \
          ${codec}_352x288.$extension ${codec}_176x144.$extension
 done
 # FFmpeg drops the last picture of each MPEG-2 sequence that the next one changes the size of
-# (the picture held back for reordering): mpeg2_size_changes.m2v decodes to 77 frames of 80.
+# (the picture held back for reordering): mpeg2_size_switches.m2v decodes to 77 frames of 80.
 # Scan: progressive, interlaced (MBAFF, top field first), progressive again.
 stream h264_interlaced.h264 $(segment 176x144) $x264 -flags +ildct+ilme -x264-params tff=1
-joined h264_scan_changes.h264 h264_176x144.h264 h264_interlaced.h264 h264_176x144.h264
+joined h264_scan_switches.h264 h264_176x144.h264 h264_interlaced.h264 h264_176x144.h264
 # Recordings that begin inside a group of pictures: an open-GOP encode, whose key frames after
 # the first are I frames without IDR, with their parameter sets repeated; cut at packet 5, a
 # P frame of the first group (no parameter sets before the next I frame), and at packet 9,
