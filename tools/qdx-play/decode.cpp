@@ -20,10 +20,11 @@
 namespace qdxplay {
 namespace {
 
-void Complain(const std::string& message) { std::fprintf(stderr, "qdx-play: %s\n", message.c_str()); }
+// One line on standard error, where qdx-play says what happens and what goes wrong.
+void Tell(const std::string& message) { std::fprintf(stderr, "qdx-play: %s\n", message.c_str()); }
 
 int Fail(const std::string& message) {
-  Complain(message);
+  Tell(message);
   return kExitError;
 }
 
@@ -51,8 +52,8 @@ class DecodeRun {
       if (skippingToKeyFrame) {
         if (!packet.keyFrame) continue;
         // Said so that a test can cut the file there and ask FFmpeg what follows.
-        Complain("resumed at packet " + std::to_string(packet.index) + ", a key frame at byte " +
-                 std::to_string(packet.position));
+        Tell("resumed at packet " + std::to_string(packet.index) + ", a key frame at byte " +
+             std::to_string(packet.position));
         skippingToKeyFrame = false;
       }
       checks_.Fed(packet.time, packet.index);
@@ -62,7 +63,7 @@ class DecodeRun {
       progress_.Update(fed_, frames_);
     }
     if (!error.empty()) return Fail(error);
-    if (demuxer_.readError()) Complain("read error in the input; decoding what came before it");
+    if (demuxer_.readError()) Tell("read error in the input; decoding what came before it");
     // After the end of the stream the plug-in has drained its decoder: every frame is queued.
     if (!session_->EndOfStream()) return Fail("the plug-in refused the end of the stream");
     if (!Collect()) return kExitError;
@@ -83,7 +84,7 @@ class DecodeRun {
       Picture picture;
       std::string error;
       if (!reader_.Read(*frame, &picture, &error) || !writer_->Write(picture, frame->pts, &error)) {
-        Complain("frame " + std::to_string(frames_) + ": " + error);
+        Tell("frame " + std::to_string(frames_) + ": " + error);
         return false;
       }
     }
@@ -103,7 +104,7 @@ class DecodeRun {
 
   void Report(const std::string& problem) {
     constexpr unsigned kShown = 10;
-    if (problems_++ < kShown) Complain(problem);
+    if (problems_++ < kShown) Tell(problem);
   }
 
   std::string Detail() const {
@@ -134,8 +135,8 @@ bool NothingLeftAfterDestroy() {
   const long amfObjects = amfrt_live_objects(nullptr);
   const WinapiD3DLiveObjects d3d = winapi_d3d_live_objects();
   if (amfObjects == 0 && d3d.surfaces9 == 0 && d3d.textures11 == 0) return true;
-  Complain("after Destroy: " + std::to_string(amfObjects) + " AMF objects, " + std::to_string(d3d.surfaces9) +
-           " Direct3D 9 surfaces and " + std::to_string(d3d.textures11) + " Direct3D 11 textures remain");
+  Tell("after Destroy: " + std::to_string(amfObjects) + " AMF objects, " + std::to_string(d3d.surfaces9) +
+       " Direct3D 9 surfaces and " + std::to_string(d3d.textures11) + " Direct3D 11 textures remain");
   return false;
 }
 
@@ -167,7 +168,7 @@ int RunDecode(const DecodeOptions& options) {
   uint32_t errorCode = 0;
   std::unique_ptr<DecoderSession> session = DecoderSession::Create(*descriptor, records, &errorCode);
   if (!session) {
-    Complain("refused: " + DescribeHostError(errorCode));
+    Tell("refused: " + DescribeHostError(errorCode));
     return kExitRefused;
   }
   int result = DecodeRun(options, *demuxer, &packets, session.get(), host->frameKind(), writer.get()).Run();
