@@ -17,10 +17,8 @@
 #include <cstring>
 #include <vector>
 
+#include "access_unit_feed.h"
 #include "platform/amf/interfaces.h"
-#include "platform/ref_ptr.h"
-#include "stream/AMFDataStreamAMF.h"
-#include "stream/AvcParser.h"
 #include "stream/avc_access_unit_splitter.h"
 
 extern "C" amf::AMF_RESULT AMFInit(amf::amf_uint64 version, amf::AMFFactory** ppFactory);
@@ -57,27 +55,20 @@ void TakeUnits(AvcAccessUnitSplitter& splitter, std::vector<Bytes>* units) {
   }
 }
 
-void AppendPacket(amf::AMFDataStreamAMF* stream, const Bytes& bytes) {
-  MediaPacket packet{};
-  packet.data = new uint8_t[bytes.size()];
-  std::memcpy(packet.data, bytes.data(), bytes.size());
-  packet.size = uint32_t(bytes.size());
-  Check(stream->AppendPacket(&packet) == amf::AMF_OK, "AppendPacket");
-}
-
-void TakeParserUnits(AvcParser& parser, std::vector<Bytes>* units) {
-  for (;;) {
-    qdx::AMFPtr<amf::AMFData> data;
-    const amf::AMF_RESULT result = parser.QueryOutput(data.ReleaseAndGetAddressOf());
-    if (result != amf::AMF_OK) {
-      Check(result == amf::AMF_NEED_MORE_INPUT && !data, "no unit means AMF_NEED_MORE_INPUT and no buffer");
-      return;
-    }
-    auto buffer = qdx::QueryAmfInterface<amf::AMFBuffer>(data.Get());
-    Check(buffer && buffer->GetMemoryType() == amf::AMF_MEMORY_HOST, "a unit is a host buffer");
-    const auto* bytes = static_cast<const uint8_t*>(buffer->GetNative());
-    units->emplace_back(bytes, bytes + buffer->GetSize());
+// The parser's units after each packet, as the decoder's input submission asks for them.
+std::vector<Bytes> ParserUnits(const std::vector<Bytes>& packets) {
+  std::vector<Bytes> units;
+  qdxplay::AccessUnitFeed feed(Context());
+  auto keep = [&units](amf::AMFBuffer& unit) {
+    Check(unit.GetMemoryType() == amf::AMF_MEMORY_HOST, "a unit is a host buffer");
+    const auto* bytes = static_cast<const uint8_t*>(unit.GetNative());
+    units.emplace_back(bytes, bytes + unit.GetSize());
+  };
+  for (const Bytes& packet : packets) {
+    Check(feed.Append(packet.data(), packet.size()), "AppendPacket");
+    Check(feed.Drain(keep) == amf::AMF_NEED_MORE_INPUT, "no unit means AMF_NEED_MORE_INPUT");
   }
+  return units;
 }
 
 bool BeginsWithStartCode(const Bytes& unit) {
@@ -116,15 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes fed;
   for (const Bytes& packet : packets) fed.insert(fed.end(), packet.begin(), packet.end());
 
-  std::vector<Bytes> parserUnits;
-  {
-    qdx::AMFPtr<amf::AMFDataStreamAMF> stream(new amf::AMFDataStreamAMF());
-    AvcParser parser(stream.Get(), Context());
-    for (const Bytes& packet : packets) {
-      AppendPacket(stream.Get(), packet);
-      TakeParserUnits(parser, &parserUnits);
-    }
-  }
+  const std::vector<Bytes> parserUnits = ParserUnits(packets);
   CheckRunsOfTheInput(parserUnits, fed);
 
   std::vector<Bytes> atOnce;
