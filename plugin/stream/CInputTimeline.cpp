@@ -10,9 +10,13 @@ CInputTimeline::~CInputTimeline() {
 }
 
 void CInputTimeline::RecordInputPacket(int64_t pts, const SideDataList* sideData) {
-  // Behind every equal time, so that equal times keep their order of arrival.
-  const auto later = std::find_if(m_ptsList.begin(), m_ptsList.end(), [pts](int64_t t) { return t > pts; });
-  m_ptsList.insert(later, pts);
+  // In front of the first later time, behind every equal one, so that equal times keep
+  // their order of arrival. The list is sorted, so that place is found from the back:
+  // hosts send times mostly ascending, and a host that cuts pictures into many packets
+  // queues many times, so a scan from the front would cost more with every packet.
+  const auto notLater =
+      std::find_if(m_ptsList.rbegin(), m_ptsList.rend(), [pts](int64_t t) { return t <= pts; });
+  m_ptsList.insert(notLater.base(), pts);
 
   if (sideData) {
     FreeSideDataList(m_pLastSideData);
