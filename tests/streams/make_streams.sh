@@ -87,7 +87,7 @@ joined hevc_depth_change.hevc hevc_main.hevc hevc_main10.hevc
 # packets, hvcC, av1C, MPEG-TS), 10-bit H.264 (which the plug-in refuses), and longer streams with
 # B-frames to seek in.
 stream h264_bframes.mp4 $qcif -c:v libx264 -bf 3 -b_strategy 0 -g 10
-stream hevc_main10.mkv $qcif -pix_fmt yuv420p10le -c:v libx265 -preset fast -profile:v main10 -x265-params $x265
+stream hevc_main10.mkv $qcif -pix_fmt yuv420p10le -c:v libx265 -preset fast -profile:v main10 -x265-params $x265 -fflags +bitexact
 stream mpeg2_bframes.ts $qcif -c:v mpeg2video -bf 2 -g 10
 stream av1_10bit.mp4 $qcif -pix_fmt yuv420p10le -c:v libaom-av1 -cpu-used 8 -row-mt 0 -tiles 1x1 -g 10
 stream h264_high10.h264 $qcif -pix_fmt yuv420p10le -c:v libx264 -g 10
