@@ -76,16 +76,17 @@ void AvcAccessUnitSplitter::Scan() {
       scanFrom_ = std::max(scanFrom_, end);
       return;
     }
+    const bool withinBound = next - pendingBegin_ <= maxUnitBytes_ || KeepWithinBound(next);
     if (!ended) {
       scanFrom_ = std::max(scanFrom_, end);
-      if (!KeepWithinBound(next)) DropNalUnit(end, false);
+      if (!withinBound) DropNalUnit(end, false);
       return;
     }
     const size_t sizeBefore = buffer_.size();
-    if (KeepWithinBound(next)) {
-      FinishNalUnit(next);
-    } else {
+    if (!withinBound) {
       DropNalUnit(next, true);
+    } else if (nalType_ == kAvcNalSps || nalType_ == kAvcNalPps || nalType_ == kAvcNalAccessUnitDelimiter) {
+      FinishNalUnit(next);
     }
     // Both may have taken the NAL unit's bytes out of the buffer.
     one -= sizeBefore - buffer_.size();
@@ -197,7 +198,6 @@ void AvcAccessUnitSplitter::FinishNalUnit(size_t next) {
 }
 
 bool AvcAccessUnitSplitter::KeepWithinBound(size_t nalEnd) {
-  if (nalEnd - pendingBegin_ <= maxUnitBytes_) return true;
   if (nalBegin_ > pendingBegin_) {
     // Hand out what came before; the NAL unit being read begins the next unit.
     CutAt(nalBegin_);

@@ -87,11 +87,11 @@ class AvcAccessUnitSplitter {
   bool ReadSlice(uint8_t headerByte, size_t payload, bool ended);
   // Takes in the slice just parsed into the slot after the last primary slice.
   void OnSlice();
-  // The NAL unit being read ends where the next begins.
+  // The SPS, PPS or access unit delimiter being read ends where the next NAL unit begins.
   void FinishNalUnit(size_t next);
-  // Keeps the unit being assembled within the bound while the NAL unit being read
-  // reaches nalEnd: hands out what came before that NAL unit if need be. False when the
-  // NAL unit alone is beyond the bound.
+  // Keeps the unit being assembled, which has grown beyond the bound, within it while the
+  // NAL unit being read reaches nalEnd: hands out what came before that NAL unit. False
+  // when the NAL unit alone is beyond the bound.
   bool KeepWithinBound(size_t nalEnd);
   void DropNalUnit(size_t nalEnd, bool ended);
   void CutAt(size_t offset);
