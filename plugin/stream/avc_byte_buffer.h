@@ -7,25 +7,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 class AvcByteBuffer {
  public:
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
-  uint8_t& operator[](size_t offset) { return bytes_[offset]; }
-  uint8_t operator[](size_t offset) const { return bytes_[offset]; }
+  uint8_t& operator[](size_t offset) { return bytes_.get()[offset]; }
+  uint8_t operator[](size_t offset) const { return bytes_.get()[offset]; }
 
   // Adds `count` bytes of undefined value at the end and returns where they begin.
+  // Throws std::bad_alloc when no memory is left, as new does.
   uint8_t* Grow(size_t count) {
     if (count > capacity_ - size_) {
       size_t capacity = capacity_ ? capacity_ : kInitialCapacity;
       while (capacity - size_ < count) capacity *= 2;
-      std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
-      if (size_) std::memcpy(bytes.get(), bytes_.get(), size_);
-      bytes_ = std::move(bytes);
+      // realloc can move large blocks by remapping their pages instead of copying them.
+      void* grown = std::realloc(bytes_.get(), capacity);
+      if (!grown) throw std::bad_alloc();
+      bytes_.release();
+      bytes_.reset(static_cast<uint8_t*>(grown));
       capacity_ = capacity;
     }
     uint8_t* room = bytes_.get() + size_;
@@ -41,8 +46,11 @@ class AvcByteBuffer {
   }
 
  private:
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
   static constexpr size_t kInitialCapacity = 64 * 1024;
-  std::unique_ptr<uint8_t[]> bytes_;
+  std::unique_ptr<uint8_t, Free> bytes_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
