@@ -145,11 +145,20 @@ TEST_F(AvcParserTest, KeepsTheUnitWhenNoBufferCanBeHad) {
   const Bytes first = Concat({SpsNal(kSps), PpsNal(kPps), Picture(0)});
   Append(stream_.Get(), Concat({first, Picture(1), kEndOfStreamMarker}));
   AvcParser parser(stream_.Get(), context_.Get());
-  for (int nullObject : {0, 1}) {
-    ASSERT_EQ(amfrt_fault_add("AMFContext::AllocBuffer", 1, 1, nullObject ? 0 : amf::AMF_OUT_OF_MEMORY, nullObject), 0);
+  struct Fault {
+    const char* method;
+    int result;
+    int nullObject;
+  };
+  // No buffer, a buffer reported as made but not handed out, a buffer without memory.
+  const Fault faults[] = {{"AMFContext::AllocBuffer", amf::AMF_OUT_OF_MEMORY, 0},
+                          {"AMFContext::AllocBuffer", amf::AMF_OK, 1},
+                          {"AMFBuffer::GetNative", 0, 0}};
+  for (const Fault& fault : faults) {
+    ASSERT_EQ(amfrt_fault_add(fault.method, 1, 1, fault.result, fault.nullObject), 0);
     amf::AMFData* data = nullptr;
-    EXPECT_EQ(parser.QueryOutput(&data), amf::AMF_OUT_OF_MEMORY);
-    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(parser.QueryOutput(&data), amf::AMF_OUT_OF_MEMORY) << fault.method;
+    EXPECT_EQ(data, nullptr) << fault.method;
     amfrt_fault_clear();
   }
   EXPECT_EQ(Unit(parser), first);
