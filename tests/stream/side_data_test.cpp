@@ -16,16 +16,16 @@ using side_data_test::ListSpec;
 
 struct CloneCase {
   const char* name;
-  ListSpec spec;
+  ListSpec layout;
 };
 
 class CloneSideDataListTest : public testing::TestWithParam<CloneCase> {};
 
 TEST_P(CloneSideDataListTest, MakesAnIndependentDeepCopy) {
-  HostList host(GetParam().spec);
+  HostList host(GetParam().layout);
   SideDataList* copy = CloneSideDataList(host.get());
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(Describe(copy), GetParam().spec);
+  EXPECT_EQ(Describe(copy), GetParam().layout);
 
   ASSERT_EQ(copy->count, host.get()->count);
   EXPECT_NE(copy->entries, nullptr);  // an array even for count 0
@@ -38,7 +38,7 @@ TEST_P(CloneSideDataListTest, MakesAnIndependentDeepCopy) {
     // The host may reuse its bytes at once; the copy must not follow.
     for (int32_t b = 0; b < source->size; ++b) source->data[b] ^= 0xFF;
   }
-  EXPECT_EQ(Describe(copy), GetParam().spec);
+  EXPECT_EQ(Describe(copy), GetParam().layout);
   FreeSideDataList(copy);
 }
 

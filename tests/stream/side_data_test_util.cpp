@@ -2,10 +2,10 @@
 
 namespace side_data_test {
 
-HostList::HostList(const ListSpec& spec) {
-  entries_.reserve(spec.size());
-  blobs_.reserve(spec.size());
-  for (const auto& entry : spec) {
+HostList::HostList(const ListSpec& layout) {
+  entries_.reserve(layout.size());
+  blobs_.reserve(layout.size());
+  for (const auto& entry : layout) {
     if (!entry) {
       pointers_.push_back(nullptr);
       continue;
@@ -23,17 +23,17 @@ HostList::HostList(const ListSpec& spec) {
 
 std::optional<ListSpec> Describe(const SideDataList* list) {
   if (!list) return std::nullopt;
-  ListSpec spec;
+  ListSpec layout;
   for (int32_t i = 0; i < list->count; ++i) {
     const SideDataEntry* entry = list->entries[i];
     if (!entry) {
-      spec.push_back(std::nullopt);
+      layout.push_back(std::nullopt);
       continue;
     }
     const char* bytes = reinterpret_cast<const char*>(entry->data);
-    spec.push_back(EntrySpec{entry->type, bytes ? std::string(bytes, size_t(entry->size)) : std::string()});
+    layout.push_back(EntrySpec{entry->type, bytes ? std::string(bytes, size_t(entry->size)) : std::string()});
   }
-  return spec;
+  return layout;
 }
 
 ListSpec Label(uint32_t type) { return {EntrySpec{type, "label " + std::to_string(type)}}; }

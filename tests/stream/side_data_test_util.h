@@ -20,7 +20,7 @@ using ListSpec = std::vector<std::optional<EntrySpec>>;
 // A list laid out as a host would hand it in; owns everything it points to.
 class HostList {
  public:
-  explicit HostList(const ListSpec& spec);
+  explicit HostList(const ListSpec& layout);
   HostList(const HostList&) = delete;
   HostList& operator=(const HostList&) = delete;
   SideDataList* get() { return &list_; }
