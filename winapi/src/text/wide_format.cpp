@@ -250,13 +250,13 @@ class WideFormatter {
 
   void FormatFloat(const Conversion& c) {
     const double value = va_arg(*args_, double);
-    char spec[32];
-    snprintf(spec, sizeof spec, "%%%s%s%s%s%s*.*%c", c.left ? "-" : "", c.plus ? "+" : "", c.space ? " " : "",
+    char narrowFormat[32];
+    snprintf(narrowFormat, sizeof narrowFormat, "%%%s%s%s%s%s*.*%c", c.left ? "-" : "", c.plus ? "+" : "", c.space ? " " : "",
              c.alternate ? "#" : "", c.zero ? "0" : "", static_cast<char>(c.type));
     const int precision = c.precision < 0 ? 6 : c.precision;
-    const int length = snprintf(nullptr, 0, spec, c.width, precision, value);
+    const int length = snprintf(nullptr, 0, narrowFormat, c.width, precision, value);
     std::string text(static_cast<size_t>(length) + 1, '\0');
-    snprintf(text.data(), text.size(), spec, c.width, precision, value);
+    snprintf(text.data(), text.size(), narrowFormat, c.width, precision, value);
     for (int i = 0; i < length; ++i) out_.push_back(static_cast<unsigned char>(text[i]));
   }
 
