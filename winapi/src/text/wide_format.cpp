@@ -251,8 +251,8 @@ class WideFormatter {
   void FormatFloat(const Conversion& c) {
     const double value = va_arg(*args_, double);
     char narrowFormat[32];
-    snprintf(narrowFormat, sizeof narrowFormat, "%%%s%s%s%s%s*.*%c", c.left ? "-" : "", c.plus ? "+" : "", c.space ? " " : "",
-             c.alternate ? "#" : "", c.zero ? "0" : "", static_cast<char>(c.type));
+    snprintf(narrowFormat, sizeof narrowFormat, "%%%s%s%s%s%s*.*%c", c.left ? "-" : "", c.plus ? "+" : "",
+             c.space ? " " : "", c.alternate ? "#" : "", c.zero ? "0" : "", static_cast<char>(c.type));
     const int precision = c.precision < 0 ? 6 : c.precision;
     const int length = snprintf(nullptr, 0, narrowFormat, c.width, precision, value);
     std::string text(static_cast<size_t>(length) + 1, '\0');
