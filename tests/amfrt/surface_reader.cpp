@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "picture.h"  // tools/qdx-play
 #include "platform/platform.h"
 #include "platform/ref_ptr.h"
 
@@ -12,36 +15,17 @@ extern "C" {
 namespace amfrt_test {
 namespace {
 
-// The interleaved NV12 / P010 memory of a resource: luma rows, then chroma rows.
-struct Interleaved {
-  const uint8_t* luma;
-  const uint8_t* chroma;
-  size_t pitch;
-};
-
-PlanarPicture Deinterleave(const Interleaved& memory, int width, int height, bool p010) {
+// The planar picture of a resource's NV12 / P010 memory, luma rows then chroma rows, as
+// qdx-play turns the frames it reads back into planar ones.
+PlanarPicture Deinterleave(const uint8_t* luma, const uint8_t* chroma, size_t pitch, int width, int height,
+                           bool p010) {
+  qdxplay::Picture planar =
+      qdxplay::PlanarFromSemiPlanar({luma, chroma, pitch, width, height, p010 ? 10 : 8});
   PlanarPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.bits = p010 ? 10 : 8;
-  int bytes = p010 ? 2 : 1;
-  int chromaWidth = (width + 1) / 2;
-  int chromaHeight = (height + 1) / 2;
-  picture.bytes.reserve(size_t(width) * height * bytes + 2 * size_t(chromaWidth) * chromaHeight * bytes);
-  auto put = [&](const uint8_t* sample) {
-    if (!p010) {
-      picture.bytes.push_back(sample[0]);
-      return;
-    }
-    unsigned value = (sample[0] | unsigned(sample[1]) << 8) >> 6;
-    picture.bytes.push_back(static_cast<uint8_t>(value));
-    picture.bytes.push_back(static_cast<uint8_t>(value >> 8));
-  };
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) put(memory.luma + y * memory.pitch + x * bytes);
-  for (int component = 0; component < 2; ++component)
-    for (int y = 0; y < chromaHeight; ++y)
-      for (int x = 0; x < chromaWidth; ++x) put(memory.chroma + y * memory.pitch + (2 * x + component) * bytes);
+  picture.width = planar.width;
+  picture.height = planar.height;
+  picture.bits = planar.bitDepth;
+  picture.bytes = std::move(planar.bytes);
   return picture;
 }
 
@@ -55,7 +39,7 @@ PlanarPicture ReadDx9(IDirect3DSurface9* surface, int width, int height, bool p0
   }
   auto* bits = static_cast<const uint8_t*>(locked.pBits);
   size_t pitch = static_cast<size_t>(locked.Pitch);
-  PlanarPicture picture = Deinterleave({bits, bits + pitch * desc.Height, pitch}, width, height, p010);
+  PlanarPicture picture = Deinterleave(bits, bits + pitch * desc.Height, pitch, width, height, p010);
   surface->UnlockRect();
   return picture;
 }
@@ -82,8 +66,8 @@ PlanarPicture ReadDx11(ID3D11Texture2D* texture, int width, int height, bool p01
     return {};
   }
   auto* bytes = static_cast<const uint8_t*>(mapped.pData);
-  PlanarPicture picture =
-      Deinterleave({bytes, bytes + size_t(mapped.RowPitch) * desc.Height, mapped.RowPitch}, width, height, p010);
+  PlanarPicture picture = Deinterleave(bytes, bytes + size_t(mapped.RowPitch) * desc.Height, mapped.RowPitch,
+                                       width, height, p010);
   context->Unmap(staging.Get(), 0);
   return picture;
 }
