@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "com_object.h"
+#include "../com/com_object.h"
 #include "d3d11_device.h"
 #include "d3d11_texture.h"
 #include "scripted_faults.h"
@@ -27,7 +27,8 @@ UINT CpuAccessNeeded(D3D11_MAP type) {
 // Only STAGING textures have CPU access, so the access flags also keep DEFAULT ones unmapped.
 bool CanMap(const D3D11_TEXTURE2D_DESC& desc, D3D11_MAP type, UINT flags) {
   const UINT needed = CpuAccessNeeded(type);
-  return needed != 0 && (desc.CPUAccessFlags & needed) == needed && (flags & ~UINT{D3D11_MAP_FLAG_DO_NOT_WAIT}) == 0;
+  return needed != 0 && (desc.CPUAccessFlags & needed) == needed &&
+         (flags & ~UINT{D3D11_MAP_FLAG_DO_NOT_WAIT}) == 0;
 }
 
 }  // namespace
@@ -36,10 +37,10 @@ Context11::Context11(Device11& device) : device_(device) {}
 
 HRESULT Context11::QueryInterface(REFIID riid, void** object) {
   if (riid == IID_IUnknown || riid == IID_ID3D11DeviceChild || riid == IID_ID3D11DeviceContext)
-    return AnswerQuery<ID3D11DeviceContext>(this, object);
+    return winapi_com::AnswerQuery<ID3D11DeviceContext>(this, object);
   // One identifier names both ID3D10Multithread and ID3D11Multithread.
-  if (riid == IID_ID3D11Multithread) return AnswerQuery<ID3D11Multithread>(this, object);
-  return AnswerQuery<IUnknown>(nullptr, object);
+  if (riid == IID_ID3D11Multithread) return winapi_com::AnswerQuery<ID3D11Multithread>(this, object);
+  return winapi_com::AnswerQuery<IUnknown>(nullptr, object);
 }
 
 ULONG Context11::AddRef() {
@@ -79,7 +80,8 @@ HRESULT Context11::Map(ID3D11Resource* pResource, UINT Subresource, D3D11_MAP Ma
   if (texture->IsMapped()) return E_INVALIDARG;
   texture->SetMapped(true);
   PixelImage& image = texture->image();
-  *pMappedResource = D3D11_MAPPED_SUBRESOURCE{image.PixelAddress(0, 0), image.pitch(), static_cast<UINT>(image.size())};
+  *pMappedResource =
+      D3D11_MAPPED_SUBRESOURCE{image.PixelAddress(0, 0), image.pitch(), static_cast<UINT>(image.size())};
   return S_OK;
 }
 
@@ -134,7 +136,9 @@ void Context11::Enter() { device_.Enter(); }
 
 void Context11::Leave() { device_.Leave(); }
 
-BOOL Context11::SetMultithreadProtected(BOOL bMTProtect) { return device_.SetMultithreadProtected(bMTProtect); }
+BOOL Context11::SetMultithreadProtected(BOOL bMTProtect) {
+  return device_.SetMultithreadProtected(bMTProtect);
+}
 
 BOOL Context11::GetMultithreadProtected() { return device_.GetMultithreadProtected(); }
 

@@ -37,10 +37,11 @@ Device11::Device11(D3D_FEATURE_LEVEL featureLevel)
 Device11::~Device11() = default;
 
 HRESULT Device11::QueryInterface(REFIID riid, void** object) {
-  if (riid == IID_IUnknown || riid == IID_ID3D11Device) return AnswerQuery<ID3D11Device>(this, object);
+  if (riid == IID_IUnknown || riid == IID_ID3D11Device)
+    return winapi_com::AnswerQuery<ID3D11Device>(this, object);
   // One identifier names both ID3D10Multithread and ID3D11Multithread.
-  if (riid == IID_ID3D10Multithread) return AnswerQuery<ID3D11Multithread>(this, object);
-  return AnswerQuery<IUnknown>(nullptr, object);
+  if (riid == IID_ID3D10Multithread) return winapi_com::AnswerQuery<ID3D11Multithread>(this, object);
+  return winapi_com::AnswerQuery<IUnknown>(nullptr, object);
 }
 
 ULONG Device11::AddRef() { return refs_.Add(); }
@@ -51,8 +52,8 @@ ULONG Device11::Release() {
   return left;
 }
 
-HRESULT Device11::CreateTexture2D(const D3D11_TEXTURE2D_DESC* pDesc, const D3D11_SUBRESOURCE_DATA* pInitialData,
-                                  ID3D11Texture2D** ppTexture2D) {
+HRESULT Device11::CreateTexture2D(const D3D11_TEXTURE2D_DESC* pDesc,
+                                  const D3D11_SUBRESOURCE_DATA* pInitialData, ID3D11Texture2D** ppTexture2D) {
   HRESULT scripted;
   if (TakeScriptedFailure(WINAPI_D3D_CREATE_TEXTURE2D, &scripted)) return scripted;
   if (ppTexture2D) *ppTexture2D = nullptr;
@@ -66,8 +67,8 @@ HRESULT Device11::CreateTexture2D(const D3D11_TEXTURE2D_DESC* pDesc, const D3D11
     auto* texture = new Texture11(this, *pDesc, *layout);
     if (pInitialData) {
       PixelImage& image = texture->image();
-      image.Upload(PixelRect{0, 0, image.width(), image.height()}, static_cast<const uint8_t*>(pInitialData->pSysMem),
-                   pInitialData->SysMemPitch);
+      image.Upload(PixelRect{0, 0, image.width(), image.height()},
+                   static_cast<const uint8_t*>(pInitialData->pSysMem), pInitialData->SysMemPitch);
     }
     *ppTexture2D = texture;
   } catch (const std::bad_alloc&) {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-#include "com_object.h"
+#include "../com/com_object.h"
 #include "d3d11.h"
 #include "d3d11_4.h"
 #include "device_lock.h"
@@ -40,7 +40,7 @@ class Device11 final : public ID3D11Device, public ID3D11Multithread {
 
  private:
   LiveObject live_{ObjectKind::kDevice11};
-  RefCount refs_;
+  winapi_com::RefCount refs_;
   const D3D_FEATURE_LEVEL featureLevel_;
   DeviceLock lock_;
   std::atomic<BOOL> multithreadProtected_{FALSE};

@@ -10,7 +10,7 @@ Texture11::Texture11(Device11* device, const D3D11_TEXTURE2D_DESC& desc, PixelLa
 HRESULT Texture11::QueryInterface(REFIID riid, void** object) {
   const bool known = riid == IID_IUnknown || riid == IID_ID3D11DeviceChild || riid == IID_ID3D11Resource ||
                      riid == IID_ID3D11Texture2D;
-  return AnswerQuery<ID3D11Texture2D>(known ? this : nullptr, object);
+  return winapi_com::AnswerQuery<ID3D11Texture2D>(known ? this : nullptr, object);
 }
 
 void Texture11::GetDevice(ID3D11Device** ppDevice) {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "com_object.h"
+#include "../com/com_object.h"
 #include "d3d11.h"
 #include "live_objects.h"
 #include "pixel_image.h"
@@ -14,7 +14,7 @@ class Device11;
 
 // Thread-safe: the map state and the pixels are only touched under the device's lock, and
 // everything else is fixed at creation.
-class Texture11 final : public CountedObject<ID3D11Texture2D> {
+class Texture11 final : public winapi_com::CountedObject<ID3D11Texture2D> {
  public:
   // The description is one that the device accepted. Throws std::bad_alloc when the pixels
   // cannot be had.

@@ -13,7 +13,7 @@ Device9::Device9(IDirect3D9* direct3d) : direct3d_(direct3d) {}
 
 HRESULT Device9::QueryInterface(REFIID riid, void** object) {
   const bool known = riid == IID_IUnknown || riid == IID_IDirect3DDevice9;
-  return AnswerQuery<IDirect3DDevice9>(known ? this : nullptr, object);
+  return winapi_com::AnswerQuery<IDirect3DDevice9>(known ? this : nullptr, object);
 }
 
 HRESULT Device9::GetDirect3D(IDirect3D9** ppD3D9) {
@@ -31,7 +31,8 @@ HRESULT Device9::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT 
   *ppSurface = nullptr;
   const std::optional<PixelLayout> layout = LayoutOfD3D9Format(Format);
   const bool poolAllowed = Pool == D3DPOOL_DEFAULT || Pool == D3DPOOL_SYSTEMMEM || Pool == D3DPOOL_SCRATCH;
-  if (!layout || !poolAllowed || pSharedHandle || !IsValidSize(*layout, Width, Height)) return D3DERR_INVALIDCALL;
+  if (!layout || !poolAllowed || pSharedHandle || !IsValidSize(*layout, Width, Height))
+    return D3DERR_INVALIDCALL;
   try {
     *ppSurface = new Surface9(this, Format, Pool, *layout, Width, Height);
   } catch (const std::bad_alloc&) {
@@ -41,7 +42,8 @@ HRESULT Device9::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT 
 }
 
 HRESULT Device9::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
-                             IDirect3DSurface9* pDestSurface, const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter) {
+                             IDirect3DSurface9* pDestSurface, const RECT* pDestRect,
+                             D3DTEXTUREFILTERTYPE Filter) {
   HRESULT scripted;
   if (TakeScriptedFailure(WINAPI_D3D_STRETCH_RECT, &scripted)) return scripted;
   auto* source = dynamic_cast<Surface9*>(pSourceSurface);

@@ -1,7 +1,7 @@
 // The software IDirect3DDevice9.
 #pragma once
 
-#include "com_object.h"
+#include "../com/com_object.h"
 #include "d3d9.h"
 #include "device_lock.h"
 #include "live_objects.h"
@@ -9,14 +9,14 @@
 namespace winapi_d3d {
 
 // Thread-safe: copies and the lock state of its surfaces change only under lock().
-class Device9 final : public CountedObject<IDirect3DDevice9> {
+class Device9 final : public winapi_com::CountedObject<IDirect3DDevice9> {
  public:
   explicit Device9(IDirect3D9* direct3d);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** ppD3D9) override;
-  HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
-                                                        IDirect3DSurface9** ppSurface,
+  HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                                        D3DPOOL Pool, IDirect3DSurface9** ppSurface,
                                                         HANDLE* pSharedHandle) override;
   HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                                         IDirect3DSurface9* pDestSurface, const RECT* pDestRect,

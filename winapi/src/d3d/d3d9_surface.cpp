@@ -7,12 +7,13 @@
 
 namespace winapi_d3d {
 
-Surface9::Surface9(Device9* device, D3DFORMAT format, D3DPOOL pool, PixelLayout layout, UINT width, UINT height)
+Surface9::Surface9(Device9* device, D3DFORMAT format, D3DPOOL pool, PixelLayout layout, UINT width,
+                   UINT height)
     : device_(device), format_(format), pool_(pool), image_(layout, width, height) {}
 
 HRESULT Surface9::QueryInterface(REFIID riid, void** object) {
   const bool known = riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DSurface9;
-  return AnswerQuery<IDirect3DSurface9>(known ? this : nullptr, object);
+  return winapi_com::AnswerQuery<IDirect3DSurface9>(known ? this : nullptr, object);
 }
 
 HRESULT Surface9::GetDevice(IDirect3DDevice9** ppDevice) {
@@ -26,7 +27,7 @@ D3DRESOURCETYPE Surface9::GetType() { return D3DRTYPE_SURFACE; }
 
 HRESULT Surface9::GetDesc(D3DSURFACE_DESC* pDesc) {
   if (!pDesc) return D3DERR_INVALIDCALL;
-  *pDesc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, 0, pool_, D3DMULTISAMPLE_NONE, 0,
+  *pDesc = D3DSURFACE_DESC{format_,        D3DRTYPE_SURFACE, 0, pool_, D3DMULTISAMPLE_NONE, 0,
                            image_.width(), image_.height()};
   return D3D_OK;
 }

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "com_object.h"
+#include "../com/com_object.h"
 #include "d3d9.h"
 #include "live_objects.h"
 #include "pixel_image.h"
@@ -14,7 +14,7 @@ class Device9;
 
 // Thread-safe: the lock state and the pixels are only touched under the device's lock, and
 // everything else is fixed at creation.
-class Surface9 final : public CountedObject<IDirect3DSurface9> {
+class Surface9 final : public winapi_com::CountedObject<IDirect3DSurface9> {
  public:
   // Throws std::bad_alloc when the pixels cannot be had.
   Surface9(Device9* device, D3DFORMAT format, D3DPOOL pool, PixelLayout layout, UINT width, UINT height);

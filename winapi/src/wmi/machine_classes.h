@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "../../../plugin/platform/ref_ptr.h"
+#include "platform/ref_ptr.h"
 #include "wbemidl.h"
 
 namespace winapi_machine {

@@ -4,7 +4,7 @@ namespace winapi_machine {
 
 HRESULT STDMETHODCALLTYPE WbemEnumerator::QueryInterface(REFIID riid, void** object) {
   const bool known = riid == IID_IUnknown || riid == IID_IEnumWbemClassObject;
-  return winapi_d3d::AnswerQuery<IEnumWbemClassObject>(known ? this : nullptr, object);
+  return winapi_com::AnswerQuery<IEnumWbemClassObject>(known ? this : nullptr, object);
 }
 
 HRESULT STDMETHODCALLTYPE WbemEnumerator::Next(LONG timeout, ULONG count, IWbemClassObject** objects,

@@ -3,13 +3,13 @@
 
 #include <mutex>
 
-#include "../d3d/com_object.h"
+#include "../com/com_object.h"
 #include "live_wmi_objects.h"
 #include "machine_classes.h"
 
 namespace winapi_machine {
 
-class WbemEnumerator final : public winapi_d3d::CountedObject<IEnumWbemClassObject> {
+class WbemEnumerator final : public winapi_com::CountedObject<IEnumWbemClassObject> {
  public:
   explicit WbemEnumerator(WbemObjects objects) : objects_(std::move(objects)) {}
 

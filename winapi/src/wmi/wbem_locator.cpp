@@ -8,13 +8,13 @@ namespace winapi_machine {
 
 HRESULT STDMETHODCALLTYPE WbemLocator::QueryInterface(REFIID riid, void** object) {
   const bool known = riid == IID_IUnknown || riid == IID_IWbemLocator;
-  return winapi_d3d::AnswerQuery<IWbemLocator>(known ? this : nullptr, object);
+  return winapi_com::AnswerQuery<IWbemLocator>(known ? this : nullptr, object);
 }
 
 HRESULT STDMETHODCALLTYPE WbemLocator::ConnectServer(const BSTR networkResource, const BSTR user,
-                                                     const BSTR password, const BSTR locale, LONG securityFlags,
-                                                     const BSTR authority, IWbemContext* context,
-                                                     IWbemServices** services) {
+                                                     const BSTR password, const BSTR locale,
+                                                     LONG securityFlags, const BSTR authority,
+                                                     IWbemContext* context, IWbemServices** services) {
   if (!services) return WBEM_E_INVALID_PARAMETER;
   *services = nullptr;
   HRESULT failure;

@@ -1,13 +1,13 @@
 // The WBEM locator, the class that CoCreateInstance makes for CLSID_WbemLocator.
 #pragma once
 
-#include "../d3d/com_object.h"
+#include "../com/com_object.h"
 #include "live_wmi_objects.h"
 #include "wbemidl.h"
 
 namespace winapi_machine {
 
-class WbemLocator final : public winapi_d3d::CountedObject<IWbemLocator> {
+class WbemLocator final : public winapi_com::CountedObject<IWbemLocator> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   // Connects to ROOT\CIMV2 only, the one namespace of the simulated machine.

@@ -12,7 +12,7 @@ constexpr CIMTYPE kCimString = 8;
 
 HRESULT STDMETHODCALLTYPE WbemObject::QueryInterface(REFIID riid, void** object) {
   const bool known = riid == IID_IUnknown || riid == IID_IWbemClassObject;
-  return winapi_d3d::AnswerQuery<IWbemClassObject>(known ? this : nullptr, object);
+  return winapi_com::AnswerQuery<IWbemClassObject>(known ? this : nullptr, object);
 }
 
 HRESULT STDMETHODCALLTYPE WbemObject::Get(LPCWSTR name, LONG flags, VARIANT* value, CIMTYPE* type,

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "../d3d/com_object.h"
+#include "../com/com_object.h"
 #include "live_wmi_objects.h"
 #include "video_controllers.h"  // WideText
 #include "wbemidl.h"
@@ -19,7 +19,7 @@ struct WbemProperty {
   std::optional<WinapiWmiStep> faultStep;
 };
 
-class WbemObject final : public winapi_d3d::CountedObject<IWbemClassObject> {
+class WbemObject final : public winapi_com::CountedObject<IWbemClassObject> {
  public:
   explicit WbemObject(std::vector<WbemProperty> properties) : properties_(std::move(properties)) {}
 

@@ -30,7 +30,7 @@ bool QueryFailure(const WCHAR* className, HRESULT* result, bool* withoutEnumerat
 
 HRESULT STDMETHODCALLTYPE WbemServices::QueryInterface(REFIID riid, void** object) {
   const bool known = riid == IID_IUnknown || riid == IID_IWbemServices;
-  return winapi_d3d::AnswerQuery<IWbemServices>(known ? this : nullptr, object);
+  return winapi_com::AnswerQuery<IWbemServices>(known ? this : nullptr, object);
 }
 
 HRESULT STDMETHODCALLTYPE WbemServices::ExecQuery(const BSTR queryLanguage, const BSTR query, LONG flags,

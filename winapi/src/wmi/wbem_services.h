@@ -2,13 +2,13 @@
 // SELECT * FROM <class> over the simulated machine.
 #pragma once
 
-#include "../d3d/com_object.h"
+#include "../com/com_object.h"
 #include "live_wmi_objects.h"
 #include "wbemidl.h"
 
 namespace winapi_machine {
 
-class WbemServices final : public winapi_d3d::CountedObject<IWbemServices> {
+class WbemServices final : public winapi_com::CountedObject<IWbemServices> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   HRESULT STDMETHODCALLTYPE ExecQuery(const BSTR queryLanguage, const BSTR query, LONG flags,

@@ -1,12 +1,13 @@
-// Pieces that every software Direct3D object uses to be a COM object.
+// Pieces that every software COM object of the subset uses (the Direct3D devices and their
+// resources, the WMI objects): the reference count and the end of QueryInterface.
 #pragma once
 
 #include <atomic>
 
-#include "../../../plugin/platform/ref_ptr.h"  // qdx::ComPtr, shared with the plug-in
+#include "platform/ref_ptr.h"  // qdx::ComPtr, shared with the plug-in
 #include "winapi/com.h"
 
-namespace winapi_d3d {
+namespace winapi_com {
 
 // The reference count of an object that starts life with one reference, its creator's.
 class RefCount {
@@ -50,4 +51,4 @@ HRESULT AnswerQuery(Interface* answer, void** object) {
   return S_OK;
 }
 
-}  // namespace winapi_d3d
+}  // namespace winapi_com
