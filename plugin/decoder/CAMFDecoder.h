@@ -136,8 +136,6 @@ class CAMFDecoder : public BaseThread {
   uint32_t m_bInputSubmitted = 0;
   uint32_t m_bOutputProduced = 0;
   uint32_t m_surfaceFormat = 0;
-  uint32_t m_width = 0;
-  uint32_t m_height = 0;
   std::atomic<uint32_t> m_bReady{0};
   uint32_t m_bWorkerExited = 0;
   std::atomic<uint32_t> m_lastError{0};

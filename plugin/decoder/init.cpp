@@ -205,13 +205,11 @@ int CAMFDecoder::Init(const StreamDescription* desc, const CodecConfigSet* confi
   }
   if (!CheckAcceleration()) return 0;
 
-  m_width = desc->width;
-  m_height = desc->height;
   const amf::AMF_RESULT res = m_pDecoder->Init(amf::AMF_SURFACE_FORMAT(m_surfaceFormat), amf::amf_int32(desc->width),
                                                amf::amf_int32(desc->height));
   if (res != amf::AMF_OK) {
     m_lastError = 0x1100003E;
-    HostLog(W("CAMFDecoder::Init Decoder Init with w=%d h=%d err:0x%08x"), m_width, m_height, res);
+    HostLog(W("CAMFDecoder::Init Decoder Init with w=%d h=%d err:0x%08x"), desc->width, desc->height, res);
     m_pDecoder->Terminate();
     m_pDecoder.Reset();
     return 0;
