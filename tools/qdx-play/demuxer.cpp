@@ -36,13 +36,13 @@ const AVInputFormat* RawFormatFor(const std::string& path) {
   return nullptr;
 }
 
+}  // namespace
+
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
   return text;
 }
-
-}  // namespace
 
 const char* CodecName(VideoCodec codec) {
   switch (codec) {

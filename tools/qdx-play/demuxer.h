@@ -16,6 +16,9 @@ enum class VideoCodec { H264, Hevc, Mpeg2, Av1 };
 
 const char* CodecName(VideoCodec codec);
 
+// The text that libavutil gives for one of FFmpeg's error codes, for messages.
+std::string AvError(int code);
+
 struct Rational {
   int num = 0;
   int den = 1;

@@ -11,12 +11,6 @@ extern "C" {
 namespace qdxplay {
 namespace {
 
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
-
 class Framemd5Writer final : public FrameWriter {
  public:
   Framemd5Writer(std::string path, const FrameTiming& timing) : path_(std::move(path)), timing_(timing) {}
