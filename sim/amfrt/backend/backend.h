@@ -31,9 +31,8 @@ class DecoderBackend {
   virtual bool Send(const uint8_t* data, size_t size, amf::amf_pts pts) = 0;
   // No more input: what the decoder still holds comes out through Receive.
   virtual void SendEnd() = 0;
-  // The next picture in display order, when one is ready. It stays valid until the next
-  // call on the backend.
-  virtual bool Receive(PictureView* picture) = 0;
+  // The next picture in display order, when one is ready.
+  virtual bool Receive(DecodedPicture* picture) = 0;
   // Forgets all input and every picture not yet received; new input is taken afterwards,
   // also after SendEnd.
   virtual void Flush() = 0;

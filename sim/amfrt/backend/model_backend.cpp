@@ -1,5 +1,8 @@
 #include "backend/model_backend.h"
 
+#include <array>
+#include <vector>
+
 #include "backend/model_picture.h"
 
 namespace amfrt {
@@ -12,15 +15,18 @@ bool ModelBackend::Send(const uint8_t* data, size_t size, amf::amf_pts pts) {
   return true;
 }
 
-bool ModelBackend::Receive(PictureView* picture) {
+bool ModelBackend::Receive(DecodedPicture* picture) {
   if (pending_.empty()) return false;
   Pending next = pending_.front();
   pending_.pop_front();
   int bytes = bits_ == 8 ? 1 : 2;
+  // Each picture gets planes of its own: the writer may still hold the previous one.
+  auto planes = std::make_shared<std::array<std::vector<uint8_t>, 3>>();
+  PictureView& view = picture->view;
   for (int plane = 0; plane < 3; ++plane) {
     int width = plane == 0 ? width_ : (width_ + 1) / 2;
     int height = plane == 0 ? height_ : (height_ + 1) / 2;
-    std::vector<uint8_t>& samples = planes_[plane];
+    std::vector<uint8_t>& samples = (*planes)[plane];
     samples.resize(size_t(width) * height * bytes);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -30,13 +36,14 @@ bool ModelBackend::Receive(PictureView* picture) {
         if (bytes == 2) at[1] = static_cast<uint8_t>(value >> 8);
       }
     }
-    picture->planes[plane] = samples.data();
-    picture->strides[plane] = ptrdiff_t(width) * bytes;
+    view.planes[plane] = samples.data();
+    view.strides[plane] = ptrdiff_t(width) * bytes;
   }
-  picture->width = width_;
-  picture->height = height_;
-  picture->bitDepth = bits_;
-  picture->pts = next.pts;
+  view.width = width_;
+  view.height = height_;
+  view.bitDepth = bits_;
+  view.pts = next.pts;
+  picture->samples = std::move(planes);
   return true;
 }
 

@@ -15,7 +15,7 @@ class ModelBackend final : public DecoderBackend {
 
   bool Send(const uint8_t* data, size_t size, amf::amf_pts pts) override;
   void SendEnd() override {}
-  bool Receive(PictureView* picture) override;
+  bool Receive(DecodedPicture* picture) override;
   void Flush() override;
 
  private:
@@ -30,7 +30,6 @@ class ModelBackend final : public DecoderBackend {
   int bits_;
   int nextIndex_ = 0;
   std::deque<Pending> pending_;
-  std::vector<uint8_t> planes_[3];
 };
 
 }  // namespace amfrt

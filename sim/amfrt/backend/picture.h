@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/amf/types.h"
 
@@ -17,6 +18,14 @@ struct PictureView {
   const uint8_t* planes[3] = {};
   ptrdiff_t strides[3] = {};
   amf::amf_pts pts = 0;
+};
+
+// A picture that holds its samples by itself, apart from the backend that decoded it, so
+// that the session's writer can store it while the backend decodes the next one. Any
+// thread may read and release it.
+struct DecodedPicture {
+  PictureView view;
+  std::shared_ptr<const void> samples;  // owns the memory that view.planes point into
 };
 
 }  // namespace amfrt

@@ -1,6 +1,5 @@
 #include "decoder/decode_session.h"
 
-#include "backend/picture_writer.h"
 #include "control/live_objects.h"
 
 namespace amfrt {
@@ -12,11 +11,11 @@ DecodeSession::DecodeSession(qdx::AMFPtr<Context> context, std::unique_ptr<Decod
       format_(format),
       inputQueueSize_(static_cast<size_t>(limits.inputQueueSize)),
       decodeDelay_(limits.decodeDelayMs),
+      writer_(pool_, format),
       backendEpoch_(pool_->Epoch()),
       thread_([this] { Run(); }) {}
 
 DecodeSession::~DecodeSession() {
-  std::deque<Surface*> undelivered;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -24,11 +23,7 @@ DecodeSession::~DecodeSession() {
     wake_.notify_all();
   }
   thread_.join();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    undelivered = TakeReady();
-  }
-  DiscardReady(std::move(undelivered));
+  writer_.Close();
   pool_->Close();
 }
 
@@ -44,14 +39,9 @@ amf::AMF_RESULT DecodeSession::Submit(const uint8_t* data, size_t size, amf::amf
 
 amf::AMF_RESULT DecodeSession::Query(amf::AMFData** ppData) {
   Surface* surface = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (ready_.empty()) return endOfStream_ ? amf::AMF_EOF : amf::AMF_REPEAT;
-    surface = ready_.front();
-    ready_.pop_front();
-  }
-  *ppData = HandOut(surface);
-  return amf::AMF_OK;
+  const amf::AMF_RESULT result = writer_.Take(&surface);
+  if (result == amf::AMF_OK) *ppData = HandOut(surface);
+  return result;
 }
 
 void DecodeSession::Drain() {
@@ -61,21 +51,19 @@ void DecodeSession::Drain() {
 }
 
 void DecodeSession::Flush() {
-  std::deque<Surface*> undelivered;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pool_->Interrupt();
-    input_.clear();
-    undelivered = TakeReady();
-    draining_ = false;
-    endOfStream_ = false;
-    wake_.notify_all();
-  }
-  DiscardReady(std::move(undelivered));
+  std::lock_guard<std::mutex> lock(mutex_);
+  pool_->Interrupt();
+  input_.clear();
+  // Under the lock, so that no picture decoded from input submitted after this call can
+  // be dropped with the old ones.
+  writer_.Clear();
+  draining_ = false;
+  drained_ = false;
+  wake_.notify_all();
 }
 
 bool DecodeSession::HasWork() const {
-  return stopping_ || backendEpoch_ != pool_->Epoch() || !input_.empty() || (draining_ && !endOfStream_);
+  return stopping_ || backendEpoch_ != pool_->Epoch() || !input_.empty() || (draining_ && !drained_);
 }
 
 void DecodeSession::Run() {
@@ -97,7 +85,10 @@ void DecodeSession::Run() {
       lock.unlock();
       bool complete = DrainBackend(epoch);
       lock.lock();
-      if (complete && !Stale(epoch)) endOfStream_ = true;
+      if (complete && !Stale(epoch)) {
+        drained_ = true;
+        writer_.End(epoch);
+      }
       continue;
     }
     lock.lock();
@@ -115,14 +106,14 @@ bool DecodeSession::DrainBackend(uint64_t epoch) {
 }
 
 bool DecodeSession::EmitPictures(uint64_t epoch) {
-  PictureView picture;
+  DecodedPicture picture;
   while (backend_->Receive(&picture)) {
-    if (!DeliverPicture(picture, epoch)) return false;
+    if (!DeliverPicture(std::move(picture), epoch)) return false;
   }
   return true;
 }
 
-bool DecodeSession::DeliverPicture(const PictureView& picture, uint64_t epoch) {
+bool DecodeSession::DeliverPicture(DecodedPicture picture, uint64_t epoch) {
   if (decodeDelay_.count() > 0) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (wake_.wait_for(lock, decodeDelay_, [&] { return Stale(epoch); })) {
@@ -131,7 +122,8 @@ bool DecodeSession::DeliverPicture(const PictureView& picture, uint64_t epoch) {
     }
   }
   Surface* surface = nullptr;
-  switch (pool_->Take(format_, picture.width, picture.height, epoch, &surface)) {
+  const PictureView& view = picture.view;
+  switch (pool_->Take(format_, view.width, view.height, epoch, &surface)) {
     case OutputPool::TakeStatus::Interrupted:
       CountStat(AMFRT_STAT_PICTURES_DISCARDED);
       return false;
@@ -141,36 +133,9 @@ bool DecodeSession::DeliverPicture(const PictureView& picture, uint64_t epoch) {
     case OutputPool::TakeStatus::Taken:
       break;
   }
-  surface->SetPts(picture.pts);
-  if (!surface->Memory().Store([&](const MappedPicture& target) { WritePicture(picture, format_, target); })) {
-    pool_->Return(surface);
-    CountStat(AMFRT_STAT_PICTURES_DISCARDED);
-    return true;
-  }
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (Stale(epoch)) {
-    lock.unlock();
-    DiscardReady({surface});
-    return false;
-  }
-  ready_.push_back(surface);
-  CountStat(AMFRT_STAT_PICTURES_OUTPUT);
-  return true;
+  return writer_.Write(std::move(picture), surface, epoch);
 }
 
 bool DecodeSession::Stale(uint64_t epoch) const { return stopping_ || pool_->Epoch() != epoch; }
-
-std::deque<Surface*> DecodeSession::TakeReady() {
-  std::deque<Surface*> surfaces;
-  surfaces.swap(ready_);
-  return surfaces;
-}
-
-void DecodeSession::DiscardReady(std::deque<Surface*> surfaces) {
-  for (Surface* surface : surfaces) {
-    pool_->Return(surface);
-    CountStat(AMFRT_STAT_PICTURES_DISCARDED);
-  }
-}
 
 }  // namespace amfrt

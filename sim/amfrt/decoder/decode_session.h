@@ -1,9 +1,10 @@
 // One initialised run of a decoder component, from Init to Terminate: the bounded input
-// queue, the decoding thread that feeds the backend, the output pool, and the decoded
-// pictures waiting for QueryOutput in display order.
+// queue, the decoding thread that feeds the backend, the output pool, and the writer stage
+// (output_writer.h) that stores the decoded pictures and queues them for QueryOutput in
+// display order.
 //
 // Threading: Submit, Query, Drain and Flush are safe from any thread. The decoding thread
-// is the only user of the backend; the destructor stops and joins it.
+// is the only user of the backend; the destructor stops and joins it, then the writer.
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "backend/backend.h"
 #include "decoder/output_pool.h"
+#include "decoder/output_writer.h"
 
 namespace amfrt {
 
@@ -58,25 +60,22 @@ class DecodeSession {
   void DecodeInput(const Input& input, uint64_t epoch);
   bool DrainBackend(uint64_t epoch);
   bool EmitPictures(uint64_t epoch);
-  bool DeliverPicture(const PictureView& picture, uint64_t epoch);
+  bool DeliverPicture(DecodedPicture picture, uint64_t epoch);
   // Under the lock.
   bool Stale(uint64_t epoch) const;
-  std::deque<Surface*> TakeReady();
-  // Without the lock: gives undelivered surfaces back to the pool, counting each picture.
-  void DiscardReady(std::deque<Surface*> surfaces);
 
   const std::shared_ptr<OutputPool> pool_;
   const std::unique_ptr<DecoderBackend> backend_;
   const amf::AMF_SURFACE_FORMAT format_;
   const size_t inputQueueSize_;
   const std::chrono::milliseconds decodeDelay_;
+  OutputWriter writer_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Input> input_;
-  std::deque<Surface*> ready_;  // decoded surfaces, no references yet, oldest first
   bool draining_ = false;
-  bool endOfStream_ = false;
+  bool drained_ = false;  // the backend gave its last picture of the drain to the writer
   bool stopping_ = false;
   uint64_t backendEpoch_ = 0;  // the pool epoch that the backend was last flushed for
 

@@ -82,7 +82,7 @@ class AvcodecBackend final : public DecoderBackend {
 
   void SendEnd() override { avcodec_send_packet(context_.get(), nullptr); }
 
-  bool Receive(PictureView* picture) override {
+  bool Receive(DecodedPicture* picture) override {
     // A picture that failed to decode is reported once, and the decoder goes on with the
     // next one; a decoder that does nothing but fail is given up on for this call.
     for (int failures = 0; failures < kMaxFailuresInARow;) {
@@ -99,14 +99,24 @@ class AvcodecBackend final : public DecoderBackend {
         CountStat(AMFRT_STAT_PICTURES_UNSUPPORTED);
         continue;
       }
-      picture->width = frame_->width;
-      picture->height = frame_->height;
-      picture->bitDepth = bits;
-      for (int plane = 0; plane < 3; ++plane) {
-        picture->planes[plane] = frame_->data[plane];
-        picture->strides[plane] = frame_->linesize[plane];
+      // The picture takes the frame's buffer references along, so the decoder writes its
+      // next pictures elsewhere while this one is stored; no samples are copied.
+      std::shared_ptr<AVFrame> held(av_frame_alloc(), FrameFree());
+      if (!held) {
+        CountStat(AMFRT_STAT_PICTURES_DISCARDED);
+        continue;
       }
-      picture->pts = frame_->pts;
+      av_frame_move_ref(held.get(), frame_.get());
+      PictureView& view = picture->view;
+      view.width = held->width;
+      view.height = held->height;
+      view.bitDepth = bits;
+      for (int plane = 0; plane < 3; ++plane) {
+        view.planes[plane] = held->data[plane];
+        view.strides[plane] = held->linesize[plane];
+      }
+      view.pts = held->pts;
+      picture->samples = std::move(held);
       return true;
     }
     return false;

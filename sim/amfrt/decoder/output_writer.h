@@ -1,0 +1,79 @@
+// The writer stage of a decoding session: a thread of its own that stores decoded pictures
+// into their output surfaces (NV12 / P010 on the context's device) and queues the surfaces
+// for QueryOutput in the order the pictures came. A hardware decoder's output engine works
+// beside its decoding engine in the same way, so the decoding thread goes on with the next
+// picture while the last one is written.
+//
+// Every picture comes with a slot of the session's output pool that the decoding thread
+// took for the pool's epoch at that time; a picture whose epoch has passed (Flush or
+// Terminate moved the pool on) is not delivered, its surface goes back to the pool.
+//
+// Threading: every method is safe from any thread. Lock order: the writer calls the pool
+// while it holds its lock, and the session may call the writer while it holds its own.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "backend/picture.h"
+#include "decoder/output_pool.h"
+
+namespace amfrt {
+
+class OutputWriter {
+ public:
+  OutputWriter(std::shared_ptr<OutputPool> pool, amf::AMF_SURFACE_FORMAT format);
+  // Close.
+  ~OutputWriter();
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
+
+  // Queues `picture` to be written into `surface`, a slot taken for `epoch`. False when
+  // that epoch has already passed: the surface is then back in the pool and the picture is
+  // counted as discarded.
+  bool Write(DecodedPicture picture, Surface* surface, uint64_t epoch);
+  // Every picture of `epoch` has been queued: once they are written, Take reports the end.
+  void End(uint64_t epoch);
+  // AMF_OK with the oldest written surface (no reference yet), else AMF_EOF after the end,
+  // else AMF_REPEAT.
+  amf::AMF_RESULT Take(Surface** surface);
+  // Drops the pictures not yet taken and forgets the end. Call it after the pool's
+  // Interrupt, so that a picture being written meanwhile is not delivered either.
+  void Clear();
+  // Stops the thread and drops every picture not yet taken; the writer takes no more.
+  void Close();
+
+ private:
+  // A picture to write, or the end of a drain when it has no surface.
+  struct Job {
+    DecodedPicture picture;
+    Surface* surface;
+    uint64_t epoch;
+  };
+
+  void Run();
+  // On the writer thread, without the lock: false when Direct3D refused the picture.
+  bool Store(const Job& job) const;
+  // Under the lock.
+  bool Stale(uint64_t epoch) const;
+  // Gives a slot's surface back to the pool, counting its picture as discarded.
+  void Discard(Surface* surface) const;
+
+  const std::shared_ptr<OutputPool> pool_;
+  const amf::AMF_SURFACE_FORMAT format_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;        // oldest first
+  std::deque<Surface*> ready_;  // written surfaces, no references yet, oldest first
+  bool endOfStream_ = false;
+  bool closing_ = false;
+
+  std::thread thread_;  // last: starts once everything above exists
+};
+
+}  // namespace amfrt
