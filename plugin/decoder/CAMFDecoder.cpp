@@ -13,10 +13,9 @@ CAMFDecoder::CAMFDecoder() {
 
   HostLog(W("CAMFDecoder::Init g_AMFFactory.Init"));
   const amf::AMF_RESULT res = g_AMFFactory.Init();
-  m_bFactoryReady = 1;
+  m_bFactoryReady = res == amf::AMF_OK ? 1 : 0;
   if (res != amf::AMF_OK) {
     m_lastError = 0x1100003E;
-    m_bFactoryReady = 0;
     HostLog(W("CAMFDecoder::Init g_AMFFactory.Init err:0x%08x"), res);
   }
 }
