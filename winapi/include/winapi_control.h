@@ -15,4 +15,9 @@ WINAPI_EXPORT void winapi_end_next_threads_before_start_returns(unsigned count);
 // Event and thread handles open in the process now, so that tests can prove that
 // every handle was closed.
 WINAPI_EXPORT unsigned winapi_open_handle_count(void);
+// Waits on event and thread handles with a finite, non-zero time-out since the process
+// started: all that ended, and those that the time-out ended (WAIT_TIMEOUT) because
+// nobody signalled the object in time. Polls with a time-out of 0 are not counted.
+WINAPI_EXPORT unsigned long long winapi_timed_wait_count(void);
+WINAPI_EXPORT unsigned long long winapi_timed_waits_run_out(void);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "timed_waits.h"
 #include "winapi/sync.h"
 
 namespace winapi_sync {
@@ -29,7 +30,10 @@ DWORD Waitable::Wait(DWORD milliseconds) {
     signalledChanged_.wait(lock, isSignalled);
   } else {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    if (!signalledChanged_.wait_until(lock, deadline, isSignalled)) return WAIT_TIMEOUT;
+    const bool signalled = signalledChanged_.wait_until(lock, deadline, isSignalled);
+    // A time-out of 0 only looks at the state: it is no wait.
+    if (milliseconds != 0) CountTimedWait(!signalled);
+    if (!signalled) return WAIT_TIMEOUT;
   }
   if (!manualReset_) signalled_ = false;
   return WAIT_OBJECT_0;
