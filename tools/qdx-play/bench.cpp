@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "sim/amfrt/amfrt_control.h"
 #include "decode.h"
 #include "decoder_session.h"
 #include "demuxer.h"
@@ -13,6 +12,8 @@
 #include "host_packets.h"
 #include "libavcodec_decoder.h"
 #include "plugin_loader.h"
+#include "sim/amfrt/amfrt_control.h"
+#include "winapi_control.h"
 
 namespace qdxplay {
 namespace {
@@ -41,17 +42,31 @@ struct RuntimeCounts {
   }
 };
 
-// What happened while packets were fed (the end-of-stream drain left out).
+// What the Win32 layer counted of the waits with a time-out: in a plug-in pass, the 30 ms
+// waits of the handshake between PutData and the plug-in's worker.
+struct WaitCounts {
+  unsigned long long timed = 0;
+  unsigned long long runOut = 0;  // ended by their time-out, not by a signal
+
+  static WaitCounts Now() { return {winapi_timed_wait_count(), winapi_timed_waits_run_out()}; }
+  WaitCounts operator-(const WaitCounts& earlier) const { return {timed - earlier.timed, runOut - earlier.runOut}; }
+};
+
+// What happened while packets were fed: the steady state, the end-of-stream drain left out.
 struct FeedingCounts {
   uint64_t slowPutData = 0;  // PutData calls that lasted a wait's 30 ms or longer
   RuntimeCounts runtime;     // the runtime's calls and pictures
+  WaitCounts waits;
 
   void Add(const FeedingCounts& other) {
     slowPutData += other.slowPutData;
     runtime.submits += other.runtime.submits;
     runtime.queries += other.runtime.queries;
     runtime.pictures += other.runtime.pictures;
+    waits.timed += other.waits.timed;
+    waits.runOut += other.waits.runOut;
   }
+  double RunOutPerPicture() const { return runtime.pictures > 0 ? double(waits.runOut) / runtime.pictures : 0.0; }
 };
 
 struct PassResult {
@@ -71,6 +86,7 @@ bool PluginPass(const DecoderDescriptor& descriptor, const HostStreamRecords& re
     return false;
   }
   const RuntimeCounts before = RuntimeCounts::Now();
+  const WaitCounts waitsBefore = WaitCounts::Now();
   const Clock::time_point start = Clock::now();
   for (const HostPacket& packet : packets) {
     const Clock::time_point putStart = Clock::now();
@@ -81,6 +97,7 @@ bool PluginPass(const DecoderDescriptor& descriptor, const HostStreamRecords& re
     if (Clock::now() - putStart >= kWaitLimit) ++result->feeding.slowPutData;
     while (session->NextFrame()) ++result->frames;
   }
+  result->feeding.waits = WaitCounts::Now() - waitsBefore;
   result->feeding.runtime = RuntimeCounts::Now() - before;
   session->EndOfStream();
   while (session->NextFrame()) ++result->frames;
@@ -103,6 +120,18 @@ bool LibavcodecPass(const VideoStreamInfo& info, int threads, const std::vector<
   result->seconds = Seconds(Clock::now() - start);
   return true;
 }
+
+// What each side's pass does, printed before the rounds.
+const char kBenchSides[] =
+    "both sides: the file read and demuxed once, before the rounds; each pass decodes its packets from memory,\n"
+    "  timed from its first packet to its last frame, the decoder opened before and closed after the clock\n"
+    "plug-in:    PutData of each packet (a copy of its bytes, as a host hands it over; H.264 through the\n"
+    "  plug-in's access-unit parser) and GetFrame of each frame; amfrt64.dll decodes with libavcodec on\n"
+    "  its decoding thread, writes each picture as NV12/P010 into a surface on its writer thread, and\n"
+    "  the plug-in's worker copies it on the host's device\n"
+    "libavcodec: avcodec_send_packet of the same packets and avcodec_receive_frame of each frame, on\n"
+    "  this thread, with the runtime's decoder settings (threads, strict H.264 compliance); no pixels\n"
+    "  are touched after decoding\n";
 
 double Fps(uint64_t frames, double seconds) { return seconds > 0 ? double(frames) / seconds : 0.0; }
 
@@ -156,6 +185,11 @@ int RunBench(const BenchOptions& options) {
   if (!descriptor) return Fail(error);
   amfrt_set_decoder_threads(options.threads);
 
+  std::printf("%s %dx%d, %zu packets, %d rounds, %d decoder thread%s\n", CodecName(demuxer->info().codec),
+              demuxer->info().width, demuxer->info().height, packets.size(), options.rounds, options.threads,
+              options.threads == 1 ? "" : "s");
+  std::printf("%s", kBenchSides);
+
   Totals viaPlugin, viaLibavcodec;
   FeedingCounts feeding;  // summed over the plug-in's passes
   std::vector<double> roundRatios;
@@ -171,24 +205,27 @@ int RunBench(const BenchOptions& options) {
     viaPlugin.Add(plugin);
     viaLibavcodec.Add(libavcodec);
     feeding.Add(plugin.feeding);
+    const double pluginFps = Fps(plugin.frames, plugin.seconds);
     const double libavcodecFps = Fps(libavcodec.frames, libavcodec.seconds);
-    roundRatios.push_back(libavcodecFps > 0 ? Fps(plugin.frames, plugin.seconds) / libavcodecFps : 0.0);
+    roundRatios.push_back(libavcodecFps > 0 ? pluginFps / libavcodecFps : 0.0);
+    std::printf("round %d: plug-in %.1f fps, libavcodec %.1f fps, ratio %.3f; while feeding %llu of %llu timed "
+                "waits ran out, %.2f a picture\n",
+                round + 1, pluginFps, libavcodecFps, roundRatios.back(), plugin.feeding.waits.runOut,
+                plugin.feeding.waits.timed, plugin.feeding.RunOutPerPicture());
   }
 
   const double perRound = 1.0 / options.rounds;
   const long fedPerRound = long(packets.size());
-  std::printf("%s %dx%d, %zu packets, %d rounds, %d decoder thread%s\n", CodecName(demuxer->info().codec),
-              demuxer->info().width, demuxer->info().height, packets.size(), options.rounds, options.threads,
-              options.threads == 1 ? "" : "s");
   std::printf("plug-in     %9.1f fps (best %.1f), %llu frames a round\n", viaPlugin.fps(), viaPlugin.best,
               static_cast<unsigned long long>(viaPlugin.frames / options.rounds));
   std::printf("libavcodec  %9.1f fps (best %.1f), %llu frames a round\n", viaLibavcodec.fps(), viaLibavcodec.best,
               static_cast<unsigned long long>(viaLibavcodec.frames / options.rounds));
   std::printf("while feeding, a round: %.1f resubmissions after a full input queue, %.1f empty output queries, "
-              "%.1f PutData calls of %lld ms or more\n",
+              "%.1f PutData calls of %lld ms or more, %.1f of %.1f timed waits ran out (%.2f a picture)\n",
               std::max(0.0, feeding.runtime.submits * perRound - fedPerRound),
               std::max(0.0, (feeding.runtime.queries - feeding.runtime.pictures) * perRound),
-              feeding.slowPutData * perRound, static_cast<long long>(kWaitLimit.count()));
+              feeding.slowPutData * perRound, static_cast<long long>(kWaitLimit.count()),
+              feeding.waits.runOut * perRound, feeding.waits.timed * perRound, feeding.RunOutPerPicture());
   if (viaPlugin.frames != viaLibavcodec.frames)
     std::printf("frame counts differ: %llu through the plug-in, %llu through libavcodec\n",
                 static_cast<unsigned long long>(viaPlugin.frames), static_cast<unsigned long long>(viaLibavcodec.frames));
