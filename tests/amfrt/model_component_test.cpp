@@ -183,6 +183,26 @@ TEST_F(ModelComponentTest, FlushFreesADecoderWaitingForASurface) {
   EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 2, 0));
 }
 
+TEST_F(ModelComponentTest, FlushGivesTheSurfacesOfWrittenPicturesBackAndCountsThemDiscarded) {
+  const int kPool = 3;
+  amfrt_set_output_pool_size(kPool);
+  Start();
+  for (int n = 0; n < kPool; ++n) ASSERT_EQ(Submit(n, n), amf::AMF_OK);
+  // Every picture written and queued for QueryOutput, none taken: the pool is used up.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (amfrt_stat(AMFRT_STAT_PICTURES_OUTPUT) < kPool) ASSERT_LT(std::chrono::steady_clock::now(), end);
+  EXPECT_EQ(Submit(kPool, kPool), amf::AMF_DECODER_NO_FREE_SURFACES);
+
+  ASSERT_EQ(component_->Flush(), amf::AMF_OK);
+  EXPECT_EQ(amfrt_stat(AMFRT_STAT_PICTURES_DISCARDED), kPool);
+  // A pool's worth of new input decodes into the surfaces that came back.
+  for (int n = 0; n < kPool; ++n) ASSERT_EQ(Submit(10 + n, n), amf::AMF_OK);
+  ASSERT_EQ(component_->Drain(), amf::AMF_OK);
+  for (int n = 0; n < kPool; ++n) EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 10 + n, n));
+  EXPECT_TRUE(ReachesEof());
+  EXPECT_EQ(amfrt_live_objects("surface"), kPool);
+}
+
 TEST_F(ModelComponentTest, TerminateEndsDecodingWhileSurfacesAreHeldAndInitStartsAgain) {
   amfrt_set_output_pool_size(2);
   Start(Device::Dx9);
