@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace amfrt {
 namespace {
 
@@ -27,6 +31,68 @@ inline void Store(uint8_t* row, int x, unsigned value) {
   }
 }
 
+#if defined(__SSE2__)
+// The exact-depth cases, which every stream whose depth matches its component takes (8-bit
+// into NV12, 10-bit into P010), sixteen bytes a step: a byte at a time they would cost the
+// writer more than the copies around them. Each gives how many samples of the row it did.
+
+// 8-bit U and V rows into NV12's pairs.
+int InterleaveBytes(const uint8_t* u, const uint8_t* v, uint8_t* row, int count) {
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m128i us = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x));
+    const __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * x), _mm_unpacklo_epi8(us, vs));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * x + 16), _mm_unpackhi_epi8(us, vs));
+  }
+  return x;
+}
+
+// Eight 10-bit samples as P010 words, as Load and Store take them one by one.
+inline __m128i P010Words(const uint8_t* samples) {
+  const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
+  return _mm_slli_epi16(_mm_and_si128(loaded, _mm_set1_epi16(0x3FF)), 6);
+}
+
+// A 10-bit luma row into P010.
+int WidenWords(const uint8_t* source, uint8_t* row, int count) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * x), P010Words(source + 2 * x));
+  return x;
+}
+
+// 10-bit U and V rows into P010's pairs.
+int InterleaveWords(const uint8_t* u, const uint8_t* v, uint8_t* row, int count) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m128i us = P010Words(u + 2 * x);
+    const __m128i vs = P010Words(v + 2 * x);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), _mm_unpacklo_epi16(us, vs));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x + 16), _mm_unpackhi_epi16(us, vs));
+  }
+  return x;
+}
+#endif
+
+// The samples at the start of a row that a vector step wrote; the loops below do the rest.
+template <int kBits, bool kP010>
+int LumaSteps([[maybe_unused]] const uint8_t* source, [[maybe_unused]] uint8_t* row, [[maybe_unused]] int width) {
+#if defined(__SSE2__)
+  if constexpr (kBits == 10 && kP010) return WidenWords(source, row, width);
+#endif
+  return 0;
+}
+
+template <int kBits, bool kP010>
+int ChromaSteps([[maybe_unused]] const uint8_t* u, [[maybe_unused]] const uint8_t* v, [[maybe_unused]] uint8_t* row,
+                [[maybe_unused]] int width) {
+#if defined(__SSE2__)
+  if constexpr (kBits == 8 && !kP010) return InterleaveBytes(u, v, row, width);
+  if constexpr (kBits == 10 && kP010) return InterleaveWords(u, v, row, width);
+#endif
+  return 0;
+}
+
 template <int kBits, bool kP010>
 void Write(const PictureView& picture, const MappedPicture& target) {
   for (int y = 0; y < picture.height; ++y) {
@@ -35,7 +101,8 @@ void Write(const PictureView& picture, const MappedPicture& target) {
     if constexpr (kBits == 8 && !kP010) {
       std::memcpy(row, source, static_cast<size_t>(picture.width));
     } else {
-      for (int x = 0; x < picture.width; ++x) Store<kBits, kP010>(row, x, Load<kBits>(source, x));
+      for (int x = LumaSteps<kBits, kP010>(source, row, picture.width); x < picture.width; ++x)
+        Store<kBits, kP010>(row, x, Load<kBits>(source, x));
     }
   }
   int chromaWidth = (picture.width + 1) / 2;
@@ -44,7 +111,7 @@ void Write(const PictureView& picture, const MappedPicture& target) {
     const uint8_t* u = picture.planes[1] + y * picture.strides[1];
     const uint8_t* v = picture.planes[2] + y * picture.strides[2];
     uint8_t* row = target.chroma + y * target.pitch;
-    for (int x = 0; x < chromaWidth; ++x) {
+    for (int x = ChromaSteps<kBits, kP010>(u, v, row, chromaWidth); x < chromaWidth; ++x) {
       Store<kBits, kP010>(row, 2 * x, Load<kBits>(u, x));
       Store<kBits, kP010>(row, 2 * x + 1, Load<kBits>(v, x));
     }
