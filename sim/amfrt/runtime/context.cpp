@@ -114,7 +114,9 @@ amf::AMF_RESULT Context::MakeSurface(amf::AMF_SURFACE_FORMAT format, amf::amf_in
   if (dx9)
     memory = CreateDx9SurfaceMemory(dx9.Get(), format, width, height);
   else if (dx11)
-    memory = CreateDx11SurfaceMemory(dx11.Get(), format, width, height);
+    // A surface with a home is a decoder's output, which the runtime writes.
+    memory = CreateDx11SurfaceMemory(dx11.Get(), format, width, height,
+                                     home ? SurfaceWriter::Runtime : SurfaceWriter::Device);
   else
     return amf::AMF_NOT_INITIALIZED;
   if (!memory) return amf::AMF_OUT_OF_MEMORY;

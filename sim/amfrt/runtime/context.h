@@ -38,7 +38,8 @@ class Context final : public WithProperties<RefCounted<amf::AMFContext>> {
                                amf::amf_int32 height, amf::AMFSurface** ppSurface) override;
 
   // For the runtime itself, outside the call ledger: a surface on the bound device in its
-  // memory type, with no reference yet. AMF_NOT_INITIALIZED without a device.
+  // memory type, with no reference yet; one with a home is a decoder output that the runtime
+  // writes. AMF_NOT_INITIALIZED without a device.
   amf::AMF_RESULT MakeSurface(amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width, amf::amf_int32 height,
                               std::shared_ptr<SurfaceHome> home, Surface** ppSurface);
   // AMF_MEMORY_DX9 or AMF_MEMORY_DX11 once a device is bound, else AMF_MEMORY_UNKNOWN.

@@ -1,9 +1,10 @@
-// Textures on a Direct3D 11 device: NV12 / P010 textures of default usage, written with
-// UpdateSubresource on the device's immediate context. A device that cannot hold textures of
-// those formats gets the same bytes in a single-plane texture instead (see TextureLayout).
+// Textures on a Direct3D 11 device, NV12 / P010. A decoder's output texture is written by
+// the runtime from the CPU, so it is a staging texture with CPU write access that the
+// picture is written into through Map, with no copy on the way; the consumer copies it
+// out on the device. Any other surface is a default texture that only the device writes.
+// A device that cannot hold textures of those formats gets the same bytes in a
+// single-plane texture instead (see TextureLayout).
 #include <d3d10.h>
-
-#include <vector>
 
 #include "platform/ref_ptr.h"
 #include "runtime/surface_memory.h"
@@ -66,39 +67,43 @@ class DeviceLock {
 
 class Dx11SurfaceMemory final : public SurfaceMemory {
  public:
-  Dx11SurfaceMemory(qdx::ComPtr<ID3D11Device> device, qdx::ComPtr<ID3D11Texture2D> texture, UINT height,
+  Dx11SurfaceMemory(qdx::ComPtr<ID3D11Device> device, qdx::ComPtr<ID3D11Texture2D> texture, UINT lumaRows,
                     UINT pitch)
-      : device_(std::move(device)), texture_(std::move(texture)), height_(height), pitch_(pitch) {}
+      : device_(std::move(device)), texture_(std::move(texture)), lumaRows_(lumaRows), pitch_(pitch) {}
 
   amf::AMF_MEMORY_TYPE MemoryType() const override { return amf::AMF_MEMORY_DX11; }
   void* Native() const override { return texture_.Get(); }
   amf::amf_int32 Pitch() const override { return static_cast<amf::amf_int32>(pitch_); }
 
+  // Only a texture with CPU write access can be mapped; any other refuses the map.
   bool Store(const std::function<void(const MappedPicture&)>& fill) override {
-    // Luma rows, then half as many chroma rows, as UpdateSubresource takes NV12 / P010.
-    scratch_.resize(size_t(pitch_) * height_ * 3 / 2);
-    uint8_t* luma = scratch_.data();
-    fill(MappedPicture{luma, luma + size_t(pitch_) * height_, pitch_});
     qdx::ComPtr<ID3D11DeviceContext> context;
     device_->GetImmediateContext(context.ReleaseAndGetAddressOf());
     if (!context) return false;
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    {
+      DeviceLock lock(device_.Get());
+      if (FAILED(context->Map(texture_.Get(), 0, D3D11_MAP_WRITE, 0, &mapped)) || !mapped.pData) return false;
+    }
+    // Mapped memory is the caller's until Unmap: the lock is not needed while it is written.
+    auto* luma = static_cast<uint8_t*>(mapped.pData);
+    fill(MappedPicture{luma, luma + size_t(mapped.RowPitch) * lumaRows_, mapped.RowPitch});
     DeviceLock lock(device_.Get());
-    context->UpdateSubresource(texture_.Get(), 0, nullptr, luma, pitch_, 0);
+    context->Unmap(texture_.Get(), 0);
     return true;
   }
 
  private:
   qdx::ComPtr<ID3D11Device> device_;
   qdx::ComPtr<ID3D11Texture2D> texture_;
-  UINT height_;
+  UINT lumaRows_;
   UINT pitch_;
-  std::vector<uint8_t> scratch_;
 };
 
 }  // namespace
 
 std::unique_ptr<SurfaceMemory> CreateDx11SurfaceMemory(ID3D11Device* device, amf::AMF_SURFACE_FORMAT format,
-                                                       int width, int height) {
+                                                       int width, int height, SurfaceWriter writer) {
   const UINT lumaRows = (static_cast<UINT>(height) + 1) & ~1u;
   const TextureLayout layout = ChooseLayout(device, format, lumaRows);
   D3D11_TEXTURE2D_DESC desc{};
@@ -108,8 +113,13 @@ std::unique_ptr<SurfaceMemory> CreateDx11SurfaceMemory(ID3D11Device* device, amf
   desc.ArraySize = 1;
   desc.Format = layout.format;
   desc.SampleDesc.Count = 1;
-  desc.Usage = D3D11_USAGE_DEFAULT;
-  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  if (writer == SurfaceWriter::Runtime) {
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+  } else {
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  }
   qdx::ComPtr<ID3D11Texture2D> texture;
   if (FAILED(device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf())) || !texture) return nullptr;
   UINT pitch = desc.Width * static_cast<UINT>(BytesPerSample(format));

@@ -34,9 +34,14 @@ class SurfaceMemory {
   virtual void* Native() const = 0;
   // Bytes from one row to the next, in both planes.
   virtual amf::amf_int32 Pitch() const = 0;
-  // Lets `fill` write a picture and stores it in the resource; false when Direct3D refused.
+  // Lets `fill` write a picture and stores it in the resource; false when Direct3D refused,
+  // as for a Direct3D 11 texture that only the device writes.
   virtual bool Store(const std::function<void(const MappedPicture&)>& fill) = 0;
 };
+
+// Who fills a surface: the runtime (a decoder's output, written through Store) or the
+// device alone (surfaces handed to the application, which copies into them on the device).
+enum class SurfaceWriter { Runtime, Device };
 
 bool IsSurfaceFormat(amf::AMF_SURFACE_FORMAT format);
 // Bytes per sample: 1 for NV12, 2 for P010.
@@ -45,7 +50,9 @@ int BytesPerSample(amf::AMF_SURFACE_FORMAT format);
 // Null when Direct3D refuses the resource.
 std::unique_ptr<SurfaceMemory> CreateDx9SurfaceMemory(IDirect3DDevice9* device, amf::AMF_SURFACE_FORMAT format,
                                                       int width, int height);
+// Direct3D 9 surfaces are lockable whoever fills them; a Direct3D 11 texture is made for
+// its writer (see dx11_surface_memory.cpp).
 std::unique_ptr<SurfaceMemory> CreateDx11SurfaceMemory(ID3D11Device* device, amf::AMF_SURFACE_FORMAT format,
-                                                       int width, int height);
+                                                       int width, int height, SurfaceWriter writer);
 
 }  // namespace amfrt
