@@ -230,8 +230,9 @@ int RunBench(const BenchOptions& options) {
     std::printf("frame counts differ: %llu through the plug-in, %llu through libavcodec\n",
                 static_cast<unsigned long long>(viaPlugin.frames), static_cast<unsigned long long>(viaLibavcodec.frames));
   const auto [lowest, highest] = std::minmax_element(roundRatios.begin(), roundRatios.end());
-  std::printf("ratio of the totals %.3f; of the rounds %.3f to %.3f, their median:\n",
-              viaLibavcodec.fps() > 0 ? viaPlugin.fps() / viaLibavcodec.fps() : 0.0, *lowest, *highest);
+  std::printf("ratio of the totals %.3f, of the fastest passes %.3f; of the rounds %.3f to %.3f, their median:\n",
+              viaLibavcodec.fps() > 0 ? viaPlugin.fps() / viaLibavcodec.fps() : 0.0,
+              viaLibavcodec.best > 0 ? viaPlugin.best / viaLibavcodec.best : 0.0, *lowest, *highest);
   std::printf("ratio %.3f\n", Median(roundRatios));
   return viaPlugin.frames == viaLibavcodec.frames ? kExitOk : kExitCheckFailed;
 }

@@ -14,7 +14,9 @@ namespace qdxplay {
 
 struct BenchOptions {
   std::string input;
-  int rounds = 5;   // each round decodes the file once each way
+  // Each round decodes the file once each way. On a shared machine one pass can run a fifth
+  // faster or slower than the next; the median of this many rounds moves far less.
+  int rounds = 11;
   int threads = 1;  // libavcodec frame threads, in the runtime stand-in and in the baseline alike
   StreamRecordOptions records;
   HostOptions host;

@@ -27,15 +27,16 @@ const char kDecodeUsage[] =
     "              does, so that the Reset finds the decoded pictures queued\n"
     "  Exit: 0 done, 1 error, 2 the plug-in refused the stream, 3 a frame failed its checks.\n"
     "qdx-play -i FILE --bench [--rounds N] [--threads N] [HOST OPTIONS]\n"
-    "  Decodes FILE N times (default 5) through the plug-in and as many straight through\n"
+    "  Decodes FILE N times (default 11) through the plug-in and as many straight through\n"
     "  libavcodec with the runtime stand-in's settings and N threads (default 1), alternately,\n"
     "  both from the same packets read into memory before the rounds. The plug-in's passes\n"
     "  feed PutData and take every frame with GetFrame while amfrt64.dll decodes with\n"
     "  libavcodec and writes NV12/P010 surfaces; libavcodec's only send packets and receive\n"
     "  frames. Prints each round's frame rates, ratio and, while packets were fed, how many of\n"
     "  the plug-in's timed waits (its 30 ms waits between PutData and its worker) ran out\n"
-    "  instead of being woken; then the totals and, last, \"ratio R\", the median over the\n"
-    "  rounds of the plug-in's frame rate over libavcodec's.\n"
+    "  instead of being woken; then the totals, the ratio of the totals and of the two sides'\n"
+    "  fastest passes and, last, \"ratio R\", the median over the rounds of the plug-in's frame\n"
+    "  rate over libavcodec's.\n"
     "STREAM OPTIONS\n"
     "  --depth-code N         the depthCode to describe the stream with (default 30 when deeper\n"
     "                         than 8 bits, else 0; 0 leaves an H.265 stream to the 10-bit probe)\n"
@@ -71,8 +72,8 @@ bool ParseSize(const std::string& text, uint32_t* width, uint32_t* height) {
 struct CommandLine {
   DecodeOptions decode;
   bool bench = false;
-  int rounds = 5;
-  int threads = 1;
+  int rounds = BenchOptions{}.rounds;
+  int threads = BenchOptions{}.threads;
 };
 
 bool Parse(const std::vector<std::string>& args, CommandLine* line) {
