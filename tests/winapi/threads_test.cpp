@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sched.h>
+
 #include "platform/platform.h"
 #include "winapi_control.h"
 
@@ -119,6 +121,52 @@ TEST(ThreadIds, EachThreadHasItsOwnStableId) {
   std::thread([&] { other = GetCurrentThreadId(); }).join();
   EXPECT_NE(other, 0u);
   EXPECT_NE(other, mine);
+}
+
+// Each case runs on a thread of its own, so that no test leaves the runner pinned.
+TEST(ThreadAffinity, PinsTheCallingThreadAndGivesTheMaskItHad) {
+  std::thread([] {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    DWORD_PTR had = 0;
+    int last = -1;
+    for (int cpu = 0; cpu < 64; ++cpu) {
+      if (!CPU_ISSET(cpu, &allowed)) continue;
+      had |= DWORD_PTR{1} << cpu;
+      last = cpu;
+    }
+    ASSERT_GE(last, 0);
+    const DWORD_PTR one = DWORD_PTR{1} << last;
+    EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), one), had);
+    Sleep(0);
+    EXPECT_EQ(sched_getcpu(), last);
+    cpu_set_t now;
+    ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+    EXPECT_EQ(CPU_COUNT(&now), 1);
+    EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), had), one);
+  }).join();
+}
+
+TEST(ThreadAffinity, RefusesOtherThreadsAndEmptyMasks) {
+  std::thread([] {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const struct {
+      const char* what;
+      HANDLE thread;
+      DWORD_PTR mask;
+      DWORD error;
+    } cases[] = {
+        {"another handle", event, 1, ERROR_INVALID_HANDLE},
+        {"a null handle", nullptr, 1, ERROR_INVALID_HANDLE},
+        {"no processor", GetCurrentThread(), 0, ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+      SetLastError(0);
+      EXPECT_EQ(SetThreadAffinityMask(c.thread, c.mask), 0u) << c.what;
+      EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+    CloseHandle(event);
+  }).join();
 }
 
 }  // namespace

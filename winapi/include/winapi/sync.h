@@ -26,6 +26,12 @@ WINAPI_EXPORT DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 WINAPI_EXPORT BOOL CloseHandle(HANDLE handle);
 WINAPI_EXPORT void Sleep(DWORD milliseconds);
 WINAPI_EXPORT DWORD GetCurrentThreadId(void);
+// The pseudo handle that names the calling thread; it needs no CloseHandle and is not waitable.
+WINAPI_EXPORT HANDLE GetCurrentThread(void);
+// Runs the thread on the processors of `mask` (bit n: processor n) and gives the mask it had,
+// or 0 when it fails: ERROR_INVALID_HANDLE for any handle but GetCurrentThread's,
+// ERROR_INVALID_PARAMETER for a mask with no processor that the process may use.
+WINAPI_EXPORT DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
 
 WINAPI_EXPORT void InitializeCriticalSection(LPCRITICAL_SECTION section);
 WINAPI_EXPORT void DeleteCriticalSection(LPCRITICAL_SECTION section);

@@ -24,6 +24,7 @@ typedef uint32_t UINT;
 typedef int64_t LONGLONG;
 typedef uint64_t ULONGLONG;
 typedef uint64_t ULONG_PTR;
+typedef ULONG_PTR DWORD_PTR;
 typedef uint64_t UINT_PTR;
 typedef int64_t LONG_PTR;
 typedef size_t SIZE_T;
