@@ -58,6 +58,11 @@ AMFRT_API void amfrt_set_decode_delay_ms(int milliseconds);
 AMFRT_API void amfrt_set_acceleration_type(int type);
 // libavcodec frame threads per component (default 1: one thread, no frame threading).
 AMFRT_API void amfrt_set_decoder_threads(int threads);
+// The processor (0 to 63) that the decoding thread of each component initialised from now
+// on runs on, alone of the runtime's threads, so that a benchmark can run its own decoding on
+// the same one; -1 (the default) or any other value leaves the threads wherever the system
+// puts them. A processor that the process may not use leaves them there as well.
+AMFRT_API void amfrt_set_decoding_cpu(int cpu);
 
 // Fault scripts. `method` is one of the names that amfrt_method_name lists, such as
 // "AMFContext::AllocSurface" or "AMFComponent::SubmitInput". Calls number from 1 after this

@@ -1,5 +1,9 @@
 // A decoder component on the model backend: the hardware-like contract of the component
 // (input queue, output pool, display order, drain, flush, terminate, properties, caps).
+#include <sched.h>
+
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "model_component_fixture.h"
@@ -8,6 +12,18 @@ namespace amfrt_test {
 namespace {
 
 using std::chrono::milliseconds;
+
+// How many threads of this process may run on processor `cpu` alone.
+int ThreadsPinnedTo(int cpu) {
+  const std::string wanted = "Cpus_allowed_list:\t" + std::to_string(cpu);
+  int pinned = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line == wanted) ++pinned;
+  }
+  return pinned;
+}
 
 struct OutputCase {
   Device device;
@@ -316,6 +332,30 @@ TEST_F(ModelComponentTest, CapsReportTheAccelerationTypeTheControlSets) {
   AMFPtr<amf::AMFCaps> caps;
   ASSERT_EQ(component_->GetCaps(caps.ReleaseAndGetAddressOf()), amf::AMF_OK);
   EXPECT_EQ(caps->GetAccelerationType(), amf::AMF_ACCEL_HARDWARE);
+}
+
+TEST_F(ModelComponentTest, TheDecodingThreadRunsOnTheProcessorTheControlNames) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int cpu = -1;
+  for (int n = 0; n < 64; ++n)
+    if (CPU_ISSET(n, &allowed)) cpu = n;
+  if (CPU_COUNT(&allowed) < 2 || cpu < 0) GTEST_SKIP() << "needs two processors";
+  const int before = ThreadsPinnedTo(cpu);
+
+  amfrt_set_decoding_cpu(cpu);
+  Start();
+  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 0, 0));
+  EXPECT_EQ(ThreadsPinnedTo(cpu), before + 1) << "the decoding thread alone";
+  ASSERT_EQ(component_->Terminate(), amf::AMF_OK);
+  EXPECT_EQ(ThreadsPinnedTo(cpu), before);
+
+  amfrt_set_decoding_cpu(-1);
+  ASSERT_EQ(component_->Init(format_, width_, height_), amf::AMF_OK);
+  ASSERT_EQ(Submit(1, 0), amf::AMF_OK);
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 1, 0));
+  EXPECT_EQ(ThreadsPinnedTo(cpu), before);
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ AMFRT_API void amfrt_set_decoder_threads(int threads) {
   ChangeSettings([&](amfrt::RuntimeSettings& s) { s.decoderThreads = std::max(1, threads); });
 }
 
+AMFRT_API void amfrt_set_decoding_cpu(int cpu) {
+  ChangeSettings([&](amfrt::RuntimeSettings& s) { s.decodingCpu = cpu >= 0 && cpu < 64 ? cpu : -1; });
+}
+
 AMFRT_API int amfrt_fault_add(const char* method, long nth_call, long repeat, int result,
                                       int null_object) {
   amfrt::CallSite site;

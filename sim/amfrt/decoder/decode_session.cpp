@@ -1,6 +1,7 @@
 #include "decoder/decode_session.h"
 
 #include "control/live_objects.h"
+#include "platform/platform.h"
 
 namespace amfrt {
 
@@ -11,6 +12,7 @@ DecodeSession::DecodeSession(qdx::AMFPtr<Context> context, std::unique_ptr<Decod
       format_(format),
       inputQueueSize_(static_cast<size_t>(limits.inputQueueSize)),
       decodeDelay_(limits.decodeDelayMs),
+      decodingCpu_(limits.decodingCpu),
       writer_(pool_, format),
       backendEpoch_(pool_->Epoch()),
       thread_([this] { Run(); }) {}
@@ -67,6 +69,7 @@ bool DecodeSession::HasWork() const {
 }
 
 void DecodeSession::Run() {
+  if (decodingCpu_ >= 0) SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << decodingCpu_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return HasWork(); });

@@ -28,6 +28,7 @@ class DecodeSession {
     int inputQueueSize;
     int outputPoolSize;
     int decodeDelayMs;
+    int decodingCpu;  // see amfrt_set_decoding_cpu
   };
 
   DecodeSession(qdx::AMFPtr<Context> context, std::unique_ptr<DecoderBackend> backend,
@@ -69,6 +70,7 @@ class DecodeSession {
   const amf::AMF_SURFACE_FORMAT format_;
   const size_t inputQueueSize_;
   const std::chrono::milliseconds decodeDelay_;
+  const int decodingCpu_;
   OutputWriter writer_;
 
   mutable std::mutex mutex_;
