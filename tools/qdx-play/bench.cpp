@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "cpu_pinning.h"
 #include "decode.h"
 #include "decoder_session.h"
 #include "demuxer.h"
@@ -78,7 +80,11 @@ struct PassResult {
 constexpr auto kWaitLimit = std::chrono::milliseconds(30);
 
 bool PluginPass(const DecoderDescriptor& descriptor, const HostStreamRecords& records,
-                const std::vector<HostPacket>& packets, PassResult* result, std::string* error) {
+                const std::vector<HostPacket>& packets, const std::optional<CpuPlan>& plan, PassResult* result,
+                std::string* error) {
+  // Before the decoder is made, so that the threads it starts keep off the decoding processor.
+  std::optional<ThreadPin> pin;
+  if (plan) pin.emplace(plan->others);
   uint32_t code = 0;
   std::unique_ptr<DecoderSession> session = DecoderSession::Create(descriptor, records, &code);
   if (!session) {
@@ -106,7 +112,9 @@ bool PluginPass(const DecoderDescriptor& descriptor, const HostStreamRecords& re
 }
 
 bool LibavcodecPass(const VideoStreamInfo& info, int threads, const std::vector<HostPacket>& packets,
-                    PassResult* result, std::string* error) {
+                    const std::optional<CpuPlan>& plan, PassResult* result, std::string* error) {
+  std::optional<ThreadPin> pin;
+  if (plan) pin.emplace(plan->decoding);
   std::unique_ptr<LibavcodecDecoder> decoder =
       LibavcodecDecoder::Open(info, {LibavcodecFlavour::RuntimeStandIn, threads}, error);
   if (!decoder) return false;
@@ -184,11 +192,22 @@ int RunBench(const BenchOptions& options) {
   const DecoderDescriptor* descriptor = plugin.Find(records.description.fourcc, &error);
   if (!descriptor) return Fail(error);
   amfrt_set_decoder_threads(options.threads);
+  // Frame threads are started when a decoder opens and would all share the one processor.
+  const std::optional<CpuPlan> plan = options.threads == 1 ? PlanCpus() : std::nullopt;
+  amfrt_set_decoding_cpu(plan ? plan->decodingCpu : -1);
 
   std::printf("%s %dx%d, %zu packets, %d rounds, %d decoder thread%s\n", CodecName(demuxer->info().codec),
               demuxer->info().width, demuxer->info().height, packets.size(), options.rounds, options.threads,
               options.threads == 1 ? "" : "s");
   std::printf("%s", kBenchSides);
+  if (plan) {
+    std::printf("placement: both sides decode on processor %d; the plug-in's other threads and the host's feeding\n"
+                "  on the %d others\n",
+                plan->decodingCpu, plan->otherCount);
+  } else {
+    std::printf("placement: threads where the system puts them (%s)\n",
+                options.threads == 1 ? "fewer than two processors" : "several decoder threads");
+  }
 
   Totals viaPlugin, viaLibavcodec;
   FeedingCounts feeding;  // summed over the plug-in's passes
@@ -198,8 +217,8 @@ int RunBench(const BenchOptions& options) {
     PassResult plugin, libavcodec;
     for (int turn = 0; turn < 2; ++turn) {
       const bool ok = (round + turn) % 2 == 0
-                          ? PluginPass(*descriptor, records, packets, &plugin, &error)
-                          : LibavcodecPass(libavcodecInfo, options.threads, packets, &libavcodec, &error);
+                          ? PluginPass(*descriptor, records, packets, plan, &plugin, &error)
+                          : LibavcodecPass(libavcodecInfo, options.threads, packets, plan, &libavcodec, &error);
       if (!ok) return Fail(error);
     }
     viaPlugin.Add(plugin);

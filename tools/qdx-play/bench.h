@@ -1,6 +1,7 @@
 // qdx-play --bench: one file decoded in one run through the plug-in and straight through
 // libavcodec with the settings of the runtime stand-in's libavcodec backend, in alternating
-// rounds so that drifts of the machine fall on both alike. Prints both frame rates and, last,
+// rounds so that drifts of the machine fall on both alike, and with one decoder thread both
+// sides decode on the same processor (cpu_pinning.h). Prints both frame rates and, last,
 // "ratio R": the median over the rounds of the plug-in's frame rate over libavcodec's.
 #pragma once
 

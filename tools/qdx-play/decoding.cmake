@@ -30,6 +30,7 @@ target_link_libraries(qdx_play_decoding PUBLIC qdx_options winapi PkgConfig::QDX
 function(qdx_play_add_decoding target)
   target_sources(${target} PRIVATE
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/bench.cpp
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cpu_pinning.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode_mode.cpp)
   target_link_libraries(${target} PRIVATE qdx_play_decoding amfrt)
