@@ -2,8 +2,9 @@
 // - the record: version 2, the kind of its device, a surface, a positive size, a pitch of at least
 //   a row of 8-bit samples, the time written twice;
 // - the time: each picture takes the smallest time still waiting, or repeats the last one when
-//   none was waiting as it was stamped (which may have been before the packets fed since), so
-//   times never go down;
+//   none was waiting as it was stamped (which may have been before the packets fed since); a
+//   time fed after a larger one was taken can still come later, so the check does not ask
+//   for times that never go down;
 // - the side data: the list filed under the frame's time (the first packet of that time), or,
 //   once that is taken, a copy of the most recent packet's list.
 // The bookkeeping follows a Reset as the plug-in does: waiting times are dropped, filed side
