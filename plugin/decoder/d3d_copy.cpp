@@ -1,10 +1,9 @@
 // The Direct3D 9 and 11 copies of decoded pictures (see d3d_copy.h for the threading).
 #include "decoder/d3d_copy.h"
 
-#include <d3d10.h>
-
 #include <algorithm>
 
+#include "platform/d3d11_device_lock.h"
 #include "platform/host_services.h"
 #include "platform/ref_ptr.h"
 
@@ -42,22 +41,6 @@ void CopyD3D9(amf::AMFContext* context, amf::AMFSurface* source, amf::AMFSurface
   if (hr != 0) HostLog(W("GetFrame:[error] StretchRect failed with hr[%x]"), hr);
 }
 
-// Holds the device's multithread lock for one scope, when the device has one.
-class DeviceLock {
- public:
-  explicit DeviceLock(ID3D11Device* device) : m_lock(QueryCom<ID3D10Multithread>(device, IID_ID3D10Multithread)) {
-    if (m_lock) m_lock->Enter();
-  }
-  ~DeviceLock() {
-    if (m_lock) m_lock->Leave();
-  }
-  DeviceLock(const DeviceLock&) = delete;
-  DeviceLock& operator=(const DeviceLock&) = delete;
-
- private:
-  qdx::ComPtr<ID3D10Multithread> m_lock;
-};
-
 void CopyD3D11(amf::AMFContext* context, amf::AMFSurface* source, amf::AMFSurface* destination) {
   ID3D11Texture2D* src = NativeOfPlane0<ID3D11Texture2D>(source);
   ID3D11Texture2D* dst = NativeOfPlane0<ID3D11Texture2D>(destination);
@@ -80,7 +63,7 @@ void CopyD3D11(amf::AMFContext* context, amf::AMFSurface* source, amf::AMFSurfac
   qdx::ComPtr<ID3D11Resource> srcResource = QueryCom<ID3D11Resource>(src, IID_ID3D11Resource);
   if (!immediate || !dstResource || !srcResource) return LogMissingCopyPart();
 
-  DeviceLock lock(device);
+  qdx::D3D11DeviceLock lock(device);
   immediate->CopySubresourceRegion(dstResource.Get(), 0, 0, 0, 0, srcResource.Get(), 0, &box);
 }
 

@@ -1,9 +1,8 @@
 #include "surface_readback.h"
 
-#include <d3d10.h>
-
 #include <cstring>
 
+#include "platform/d3d11_device_lock.h"
 #include "platform/ref_ptr.h"
 
 namespace qdx::wintest {
@@ -62,22 +61,6 @@ ReadBackPicture CopyRows(const uint8_t* bits, size_t pitch, const Layout& layout
   return picture;
 }
 
-class MultithreadLock {
- public:
-  explicit MultithreadLock(ID3D11Device* device) {
-    device->QueryInterface(IID_ID3D10Multithread, reinterpret_cast<void**>(lock_.ReleaseAndGetAddressOf()));
-    if (lock_) lock_->Enter();
-  }
-  ~MultithreadLock() {
-    if (lock_) lock_->Leave();
-  }
-  MultithreadLock(const MultithreadLock&) = delete;
-  MultithreadLock& operator=(const MultithreadLock&) = delete;
-
- private:
-  qdx::ComPtr<ID3D10Multithread> lock_;
-};
-
 std::nullopt_t Fail(std::string* error, std::string what) {
   *error = std::move(what);
   return std::nullopt;
@@ -126,7 +109,7 @@ std::optional<ReadBackPicture> ReadBack(ID3D11Texture2D* texture, std::string* e
   if (FAILED(device->CreateTexture2D(&stagingDesc, nullptr, staging.ReleaseAndGetAddressOf())) || !staging) {
     return Fail(error, "staging texture refused");
   }
-  MultithreadLock lock(device.Get());
+  qdx::D3D11DeviceLock lock(device.Get());
   context->CopyResource(staging.Get(), texture);
   D3D11_MAPPED_SUBRESOURCE mapped{};
   if (FAILED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped))) {

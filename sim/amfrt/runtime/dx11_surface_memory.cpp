@@ -4,8 +4,7 @@
 // out on the device. Any other surface is a default texture that only the device writes.
 // A device that cannot hold textures of those formats gets the same bytes in a
 // single-plane texture instead (see TextureLayout).
-#include <d3d10.h>
-
+#include "platform/d3d11_device_lock.h"
 #include "platform/ref_ptr.h"
 #include "runtime/surface_memory.h"
 
@@ -47,24 +46,6 @@ TextureLayout ChooseLayout(ID3D11Device* device, amf::AMF_SURFACE_FORMAT format,
   return TextureLayout{plain, lumaRows * 3 / 2};
 }
 
-// Holds the device's multithread lock, when it has one, while the runtime's decoding
-// thread uses the immediate context that the host uses too.
-class DeviceLock {
- public:
-  explicit DeviceLock(ID3D11Device* device) {
-    device->QueryInterface(IID_ID3D10Multithread, reinterpret_cast<void**>(multithread_.ReleaseAndGetAddressOf()));
-    if (multithread_) multithread_->Enter();
-  }
-  ~DeviceLock() {
-    if (multithread_) multithread_->Leave();
-  }
-  DeviceLock(const DeviceLock&) = delete;
-  DeviceLock& operator=(const DeviceLock&) = delete;
-
- private:
-  qdx::ComPtr<ID3D10Multithread> multithread_;
-};
-
 class Dx11SurfaceMemory final : public SurfaceMemory {
  public:
   Dx11SurfaceMemory(qdx::ComPtr<ID3D11Device> device, qdx::ComPtr<ID3D11Texture2D> texture, UINT lumaRows,
@@ -75,20 +56,21 @@ class Dx11SurfaceMemory final : public SurfaceMemory {
   void* Native() const override { return texture_.Get(); }
   amf::amf_int32 Pitch() const override { return static_cast<amf::amf_int32>(pitch_); }
 
-  // Only a texture with CPU write access can be mapped; any other refuses the map.
+  // Only a texture with CPU write access can be mapped; any other refuses the map. The
+  // immediate context is the host's too, so the writer's calls on it hold the device's lock.
   bool Store(const std::function<void(const MappedPicture&)>& fill) override {
     qdx::ComPtr<ID3D11DeviceContext> context;
     device_->GetImmediateContext(context.ReleaseAndGetAddressOf());
     if (!context) return false;
     D3D11_MAPPED_SUBRESOURCE mapped{};
     {
-      DeviceLock lock(device_.Get());
+      qdx::D3D11DeviceLock lock(device_.Get());
       if (FAILED(context->Map(texture_.Get(), 0, D3D11_MAP_WRITE, 0, &mapped)) || !mapped.pData) return false;
     }
     // Mapped memory is the caller's until Unmap: the lock is not needed while it is written.
     auto* luma = static_cast<uint8_t*>(mapped.pData);
     fill(MappedPicture{luma, luma + size_t(mapped.RowPitch) * lumaRows_, mapped.RowPitch});
-    DeviceLock lock(device_.Get());
+    qdx::D3D11DeviceLock lock(device_.Get());
     context->Unmap(texture_.Get(), 0);
     return true;
   }
