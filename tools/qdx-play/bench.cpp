@@ -13,7 +13,7 @@
 #include "host_error_text.h"
 #include "host_packets.h"
 #include "libavcodec_decoder.h"
-#include "plugin_loader.h"
+#include "plugin_host.h"
 #include "sim/amfrt/amfrt_control.h"
 #include "winapi_control.h"
 
@@ -184,13 +184,8 @@ int RunBench(const BenchOptions& options) {
     if (!error.empty()) return Fail(error);
   }
 
-  std::unique_ptr<HostEnvironment> host = HostEnvironment::Create(options.host, &error);
-  if (!host) return Fail(error);
-  DescribeMachine(options.machine, host->d3d9(), host->d3d11());
-  PluginLibrary plugin;
-  if (!plugin.Load(&error)) return Fail(error);
-  const DecoderDescriptor* descriptor = plugin.Find(records.description.fourcc, &error);
-  if (!descriptor) return Fail(error);
+  PluginHost host;
+  if (!host.Open(options.host, options.machine, records.description.fourcc, &error)) return Fail(error);
   amfrt_set_decoder_threads(options.threads);
   // Frame threads are started when a decoder opens and would all share the one processor.
   const std::optional<CpuPlan> plan = options.threads == 1 ? PlanCpus() : std::nullopt;
@@ -203,7 +198,7 @@ int RunBench(const BenchOptions& options) {
   if (plan) {
     std::printf("placement: both sides decode on processor %d; the plug-in's other threads and the host's feeding\n"
                 "  on the %d others\n",
-                plan->decodingCpu, plan->otherCount);
+                plan->decodingCpu, CPU_COUNT(&plan->others));
   } else {
     std::printf("placement: threads where the system puts them (%s)\n",
                 options.threads == 1 ? "fewer than two processors" : "several decoder threads");
@@ -217,7 +212,7 @@ int RunBench(const BenchOptions& options) {
     PassResult plugin, libavcodec;
     for (int turn = 0; turn < 2; ++turn) {
       const bool ok = (round + turn) % 2 == 0
-                          ? PluginPass(*descriptor, records, packets, plan, &plugin, &error)
+                          ? PluginPass(*host.descriptor, records, packets, plan, &plugin, &error)
                           : LibavcodecPass(libavcodecInfo, options.threads, packets, plan, &libavcodec, &error);
       if (!ok) return Fail(error);
     }

@@ -12,7 +12,7 @@
 #include "host_error_text.h"
 #include "host_packets.h"
 #include "host_setup.h"
-#include "plugin_loader.h"
+#include "plugin_host.h"
 #include "progress.h"
 #include "sim/amfrt/amfrt_control.h"
 #include "winapi_d3d_control.h"
@@ -157,21 +157,16 @@ int RunDecode(const DecodeOptions& options) {
   std::unique_ptr<FrameWriter> writer = MakeFrameWriter(options.format, options.output, timing, &error);
   if (!writer) return Fail(error);
 
-  std::unique_ptr<HostEnvironment> host = HostEnvironment::Create(options.host, &error);
-  if (!host) return Fail(error);
-  DescribeMachine(options.machine, host->d3d9(), host->d3d11());
-  PluginLibrary plugin;
-  if (!plugin.Load(&error)) return Fail(error);
-  const DecoderDescriptor* descriptor = plugin.Find(records.description.fourcc, &error);
-  if (!descriptor) return Fail(error);
+  PluginHost host;
+  if (!host.Open(options.host, options.machine, records.description.fourcc, &error)) return Fail(error);
 
   uint32_t errorCode = 0;
-  std::unique_ptr<DecoderSession> session = DecoderSession::Create(*descriptor, records, &errorCode);
+  std::unique_ptr<DecoderSession> session = DecoderSession::Create(*host.descriptor, records, &errorCode);
   if (!session) {
     Tell("refused: " + DescribeHostError(errorCode));
     return kExitRefused;
   }
-  int result = DecodeRun(options, *demuxer, &packets, session.get(), host->frameKind(), writer.get()).Run();
+  int result = DecodeRun(options, *demuxer, &packets, session.get(), host.environment->frameKind(), writer.get()).Run();
   session.reset();
   if (!NothingLeftAfterDestroy() && result == kExitOk) result = kExitCheckFailed;
   return result;

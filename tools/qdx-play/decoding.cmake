@@ -32,7 +32,8 @@ function(qdx_play_add_decoding target)
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/bench.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cpu_pinning.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode.cpp
-    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode_mode.cpp)
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode_mode.cpp
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/plugin_host.cpp)
   target_link_libraries(${target} PRIVATE qdx_play_decoding amfrt)
   # Built with the program, so that `cmake --build --target qdx-play` gives all it loads.
   add_dependencies(${target} qdx_amf vantadec)
