@@ -13,7 +13,7 @@ std::optional<CpuPlan> PlanCpus() {
   for (int cpu = 0; cpu < 64; ++cpu)
     if (CPU_ISSET(cpu, &allowed)) last = cpu;
   if (last < 0) return std::nullopt;
-  CpuPlan plan{last, {}, allowed, CPU_COUNT(&allowed) - 1};
+  CpuPlan plan{last, {}, allowed};
   CPU_ZERO(&plan.decoding);
   CPU_SET(last, &plan.decoding);
   CPU_CLR(last, &plan.others);

@@ -16,7 +16,6 @@ struct CpuPlan {
   int decodingCpu;     // the last processor that the process may use
   cpu_set_t decoding;  // that one alone
   cpu_set_t others;    // every other one
-  int otherCount;
 };
 
 // Empty when the process may use fewer than two processors.

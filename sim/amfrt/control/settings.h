@@ -14,7 +14,7 @@ struct RuntimeSettings {
   int outputPoolSize = 16;
   int decodeDelayMs = 0;
   int decoderThreads = 1;
-  int decodingCpu = -1;  // the processor the decoding threads run on; -1: wherever
+  int decodingCpu = -1;  // the processor that each decoding thread runs on; -1: wherever
   amf::AMF_ACCELERATION_TYPE accelerationType = amf::AMF_ACCEL_HARDWARE;
 };
 
