@@ -24,7 +24,8 @@ DecoderComponent::DecoderComponent(qdx::AMFPtr<Context> context, CodecKind codec
 
 amf::AMF_RESULT DecoderComponent::QueryInterface(const amf::AMFGuid& interfaceId, void** ppInterface) {
   if (!ppInterface) return amf::AMF_INVALID_POINTER;
-  if (!IsOneOf(interfaceId, {amf::AMFInterface::IID(), amf::AMFPropertyStorage::IID(), amf::AMFComponent::IID()})) {
+  if (!IsOneOf(interfaceId, {amf::AMFInterface::IID(), amf::AMFPropertyStorage::IID(),
+                             amf::AMFPropertyStorageEx::IID(), amf::AMFComponent::IID()})) {
     *ppInterface = nullptr;
     return amf::AMF_NO_INTERFACE;
   }
@@ -56,7 +57,8 @@ amf::AMF_RESULT DecoderComponent::Init(amf::AMF_SURFACE_FORMAT format, amf::amf_
                                        amf::amf_int32 height) {
   if (auto fault = OnCall(CallSite::ComponentInit)) return fault->result;
   if (!IsSurfaceFormat(format)) return amf::AMF_NOT_SUPPORTED;
-  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return amf::AMF_INVALID_ARG;
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+    return amf::AMF_INVALID_ARG;
   if (context_->DeviceMemoryType() == amf::AMF_MEMORY_UNKNOWN) return amf::AMF_NOT_INITIALIZED;
   std::lock_guard<std::mutex> lock(mutex_);
   if (session_) return amf::AMF_ALREADY_INITIALIZED;

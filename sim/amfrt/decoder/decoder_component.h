@@ -15,10 +15,11 @@
 #include "runtime/context.h"
 #include "runtime/property_store.h"
 #include "runtime/ref_counted.h"
+#include "runtime/unused_methods.h"
 
 namespace amfrt {
 
-class DecoderComponent final : public WithProperties<RefCounted<amf::AMFComponent>> {
+class DecoderComponent final : public WithProperties<RefCounted<UnusedComponentMethods<amf::AMFComponent>>> {
  public:
   DecoderComponent(qdx::AMFPtr<Context> context, CodecKind codec);
 

@@ -10,10 +10,11 @@
 
 #include "runtime/property_store.h"
 #include "runtime/ref_counted.h"
+#include "runtime/unused_methods.h"
 
 namespace amfrt {
 
-class Buffer final : public WithProperties<RefCounted<amf::AMFBuffer>> {
+class Buffer final : public WithProperties<RefCounted<UnusedBufferMethods<amf::AMFBuffer>>> {
  public:
   // Larger requests fail with AMF_OUT_OF_MEMORY, as a real runtime's host allocations do
   // long before the address space ends.

@@ -9,7 +9,7 @@ Caps::Caps(amf::AMF_ACCELERATION_TYPE accelerationType)
 
 amf::AMF_RESULT Caps::QueryInterface(const amf::AMFGuid& interfaceId, void** ppInterface) {
   if (!ppInterface) return amf::AMF_INVALID_POINTER;
-  if (!IsOneOf(interfaceId, {amf::AMFInterface::IID(), amf::AMFPropertyStorage::IID(), amf::AMFCaps::IID()})) {
+  if (!IsOneOf(interfaceId, {amf::AMFInterface::IID(), amf::AMFPropertyStorage::IID()})) {
     *ppInterface = nullptr;
     return amf::AMF_NO_INTERFACE;
   }

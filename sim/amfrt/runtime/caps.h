@@ -5,10 +5,11 @@
 
 #include "runtime/property_store.h"
 #include "runtime/ref_counted.h"
+#include "runtime/unused_methods.h"
 
 namespace amfrt {
 
-class Caps final : public WithProperties<RefCounted<amf::AMFCaps>> {
+class Caps final : public WithProperties<RefCounted<UnusedCapsMethods<amf::AMFCaps>>> {
  public:
   explicit Caps(amf::AMF_ACCELERATION_TYPE accelerationType);
 

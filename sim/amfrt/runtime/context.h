@@ -14,10 +14,11 @@
 #include "runtime/property_store.h"
 #include "runtime/ref_counted.h"
 #include "runtime/surface.h"
+#include "runtime/unused_methods.h"
 
 namespace amfrt {
 
-class Context final : public WithProperties<RefCounted<amf::AMFContext>> {
+class Context final : public WithProperties<RefCounted<UnusedContextMethods<amf::AMFContext>>> {
  public:
   // Answers only to the runtime's own contexts, so that a component can tell ours apart.
   static constexpr amf::AMFGuid IID() {

@@ -3,18 +3,12 @@
 #include "control/call_ledger.h"
 #include "decoder/component_registry.h"
 #include "runtime/context.h"
-
-// The runtime's diagnostics objects. The plug-in fetches them when it binds and calls
-// nothing on them, so they carry nothing.
-namespace amf {
-class AMFTrace {};
-class AMFDebug {};
-}  // namespace amf
+#include "runtime/unused_methods.h"
 
 namespace amfrt {
 namespace {
 
-class Factory final : public amf::AMFFactory {
+class Factory final : public UnusedFactoryMethods<amf::AMFFactory> {
  public:
   amf::AMF_RESULT CreateContext(amf::AMFContext** ppContext) override {
     if (auto fault = OnCall(CallSite::FactoryCreateContext)) return ScriptedResult(*fault, ppContext);
@@ -49,8 +43,9 @@ class Factory final : public amf::AMFFactory {
   }
 
  private:
-  amf::AMFTrace trace_;
-  amf::AMFDebug debug_;
+  // The plug-in fetches these when it binds and calls nothing on them.
+  SilentTrace trace_;
+  SwitchedOffDebug debug_;
 };
 
 }  // namespace

@@ -4,15 +4,7 @@ namespace amfrt {
 namespace {
 
 bool IsKnownType(amf::AMF_VARIANT_TYPE type) {
-  switch (type) {
-    case amf::AMF_VARIANT_EMPTY:
-    case amf::AMF_VARIANT_BOOL:
-    case amf::AMF_VARIANT_INT64:
-    case amf::AMF_VARIANT_DOUBLE:
-    case amf::AMF_VARIANT_INTERFACE:
-      return true;
-  }
-  return false;
+  return type >= amf::AMF_VARIANT_EMPTY && type <= amf::AMF_VARIANT_FLOAT_VECTOR4D;
 }
 
 }  // namespace
@@ -20,12 +12,27 @@ bool IsKnownType(amf::AMF_VARIANT_TYPE type) {
 amf::AMF_RESULT PropertyStore::Set(const WCHAR* name, const amf::AMFVariantStruct& value) {
   if (!name) return amf::AMF_INVALID_POINTER;
   if (!IsKnownType(value.type)) return amf::AMF_INVALID_ARG;
-  Entry entry{value, {}};
-  if (value.type == amf::AMF_VARIANT_INTERFACE) entry.keeper = qdx::AMFPtr<amf::AMFInterface>(value.pInterface);
-  Entry replaced;
+  if ((value.type == amf::AMF_VARIANT_STRING && !value.stringValue) ||
+      (value.type == amf::AMF_VARIANT_WSTRING && !value.wstringValue)) {
+    return amf::AMF_INVALID_POINTER;
+  }
+  auto entry = std::make_unique<Entry>();
+  entry->value = value;
+  // The caller's text and interface are borrowed for the call: the store keeps its own.
+  if (value.type == amf::AMF_VARIANT_INTERFACE)
+    entry->keeper = qdx::AMFPtr<amf::AMFInterface>(value.pInterface);
+  if (value.type == amf::AMF_VARIANT_STRING) {
+    entry->text = value.stringValue;
+    entry->value.stringValue = &entry->text[0];
+  }
+  if (value.type == amf::AMF_VARIANT_WSTRING) {
+    entry->wideText = value.wstringValue;
+    entry->value.wstringValue = &entry->wideText[0];
+  }
+  std::unique_ptr<Entry> replaced;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Entry& slot = entries_[name];
+    std::unique_ptr<Entry>& slot = entries_[name];
     replaced = std::move(slot);
     slot = std::move(entry);
   }
@@ -38,7 +45,7 @@ amf::AMF_RESULT PropertyStore::Get(const WCHAR* name, amf::AMFVariantStruct* val
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = entries_.find(name);
   if (found == entries_.end()) return amf::AMF_NOT_FOUND;
-  *value = found->second.value;
+  *value = found->second->value;
   return amf::AMF_OK;
 }
 
@@ -52,7 +59,7 @@ qdx::AMFPtr<amf::AMFInterface> PropertyStore::GetInterface(const WCHAR* name) co
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = entries_.find(name);
   if (found == entries_.end()) return {};
-  return found->second.keeper;
+  return found->second->keeper;
 }
 
 }  // namespace amfrt

@@ -1,11 +1,13 @@
 // Named property values of an AMF object (AMFPropertyStorage). An interface value is kept
 // with a reference of the store's own, given back when the value is replaced or the store
-// goes; GetProperty lends it to the caller without adding one.
+// goes; a string value is kept as a copy. GetProperty lends both to the caller (no reference
+// added, text valid until the value is replaced).
 //
 // Threading: safe from any thread.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -16,8 +18,8 @@ namespace amfrt {
 
 class PropertyStore {
  public:
-  // AMF_INVALID_POINTER for a null name, AMF_INVALID_ARG for a variant type not listed in
-  // AMF_VARIANT_TYPE.
+  // AMF_INVALID_POINTER for a null name or string value, AMF_INVALID_ARG for a variant type not
+  // listed in AMF_VARIANT_TYPE.
   amf::AMF_RESULT Set(const WCHAR* name, const amf::AMFVariantStruct& value);
   // AMF_NOT_FOUND when never set.
   amf::AMF_RESULT Get(const WCHAR* name, amf::AMFVariantStruct* value) const;
@@ -26,12 +28,15 @@ class PropertyStore {
   qdx::AMFPtr<amf::AMFInterface> GetInterface(const WCHAR* name) const;
 
  private:
+  // Held by pointer, so that a lent string stays where it is while other names come and go.
   struct Entry {
-    amf::AMFVariantStruct value;
+    amf::AMFVariantStruct value{};
     qdx::AMFPtr<amf::AMFInterface> keeper;
+    std::string text;
+    std::basic_string<WCHAR> wideText;
   };
   mutable std::mutex mutex_;
-  std::map<std::basic_string<WCHAR>, Entry> entries_;
+  std::map<std::basic_string<WCHAR>, std::unique_ptr<Entry>> entries_;
 };
 
 // Implements AMFPropertyStorage on top of an AMF interface through a PropertyStore.

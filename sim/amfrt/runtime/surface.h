@@ -12,6 +12,7 @@
 #include "runtime/property_store.h"
 #include "runtime/ref_counted.h"
 #include "runtime/surface_memory.h"
+#include "runtime/unused_methods.h"
 
 namespace amfrt {
 
@@ -26,7 +27,7 @@ class SurfaceHome {
 };
 
 // A plane lives inside its surface and shares the surface's reference count.
-class Plane final : public amf::AMFPlane {
+class Plane final : public UnusedPlaneMethods<amf::AMFPlane> {
  public:
   Plane(amf::AMFSurface* owner, const SurfaceMemory* memory, amf::AMF_PLANE_TYPE type, amf::amf_int32 width,
         amf::amf_int32 height)
@@ -49,7 +50,7 @@ class Plane final : public amf::AMFPlane {
   amf::amf_int32 height_;
 };
 
-class Surface final : public WithProperties<RefCounted<amf::AMFSurface>> {
+class Surface final : public WithProperties<RefCounted<UnusedSurfaceMethods<amf::AMFSurface>>> {
  public:
   Surface(std::unique_ptr<SurfaceMemory> memory, amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
           amf::amf_int32 height, std::shared_ptr<SurfaceHome> home);
