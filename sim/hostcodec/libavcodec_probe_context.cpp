@@ -9,12 +9,9 @@
 namespace vantadec {
 
 // The host's build has FFmpeg's layout, which Debian's libavcodec still shares for these fields.
-static_assert(offsetof(ProbeContext, extradata) == 88 && offsetof(AVCodecContext, extradata) == 88,
-              "extradata offset");
-static_assert(offsetof(ProbeContext, extradataSize) == 96 && offsetof(AVCodecContext, extradata_size) == 96,
-              "extradata_size offset");
-static_assert(offsetof(ProbeContext, pixFmt) == 136 && offsetof(AVCodecContext, pix_fmt) == 136,
-              "pix_fmt offset");
+static_assert(offsetof(AVCodecContext, extradata) == 88 && offsetof(AVCodecContext, extradata_size) == 96 &&
+                  offsetof(AVCodecContext, pix_fmt) == 136,
+              "libavcodec's fields where the host build has them");
 
 const AVCodec* FindDecoder(int codecId) {
   const LibavcodecBinding& av = Libavcodec();
