@@ -10,6 +10,11 @@ CAMFDecoder::CAMFDecoder() {
   InitializeCriticalSection(&m_csOutput);
   m_hOutputEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_hInputEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  // A high-resolution timer where the system has one (its waits are not rounded up to the
+  // system's tick); else an ordinary one, whose waits are coarser but still bounded.
+  m_hPollTimer =
+      CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  if (!m_hPollTimer) m_hPollTimer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
 
   HostLog(W("CAMFDecoder::Init g_AMFFactory.Init"));
   const amf::AMF_RESULT res = g_AMFFactory.Init();
@@ -30,6 +35,7 @@ void CAMFDecoder::ReturnOutputsToPool() {
 void CAMFDecoder::TerminateComponent(const WCHAR* flushFailedFormat, const WCHAR* terminateFailedFormat) {
   amf::AMF_RESULT res = m_pDecoder->Flush();
   if (res != amf::AMF_OK) HostLog(flushFailedFormat, res);
+  m_unansweredInputs = 0;
   res = m_pDecoder->Terminate();
   if (res != amf::AMF_OK) HostLog(terminateFailedFormat, res);
   m_pDecoder.Reset();
@@ -39,8 +45,7 @@ void CAMFDecoder::Close() {
   HostLog(W("CAMFDecoder::Close Entered"));
   m_bClosing = true;
   m_bReady = 0;
-  Stop();
-  Join();
+  StopWorker();
   HostLog(W("CAMFDecoder::Close Preparing to destroy Decoder"));
 
   {
@@ -86,6 +91,7 @@ CAMFDecoder::~CAMFDecoder() {
   delete m_pStreamDesc;
   CloseHandle(m_hOutputEvent);
   CloseHandle(m_hInputEvent);
+  if (m_hPollTimer) CloseHandle(m_hPollTimer);
   delete[] m_pExtraData;
   if (m_pFrame) {
     FreeSideDataList(m_pFrame->sideData);

@@ -11,6 +11,10 @@
 //   runs; a host that seeks calls Reset between its PutData calls (the end-of-stream
 //   PutData and Reset both stop and restart the worker, so they never overlap).
 // - Close and the destructor run while no other entry point runs on the instance.
+// - The worker asks the component for output whenever it holds input not yet answered
+//   (m_unansweredInputs), in short waits paced by m_pollPacing on m_hPollTimer, since the
+//   runtime signals nothing when a picture is ready; with nothing unanswered it waits for
+//   PutData's signal. Every wait of either side lasts kHandshakeWaitMs at most.
 // - Locks, never two of one instance held at once: m_decoderMutex (recursive) around
 //   every call on the component, the parser and the data stream; m_csOutput around
 //   the surface pool, the ready queue, the lent surface, the input timeline and
@@ -29,6 +33,7 @@
 #include <mutex>
 
 #include "boundary/records.h"
+#include "decoder/poll_pacing.h"
 #include "platform/amf/interfaces.h"
 #include "platform/ref_ptr.h"
 #include "stream/AMFDataStreamAMF.h"
@@ -82,10 +87,13 @@ class CAMFDecoder : public BaseThread {
 
   // Output worker (output_worker.cpp).
   enum class FetchStep { kStop, kNothing, kOutput };
-  // One query of the component and the handling of what it gave.
+  // One query of the component and the handling of what it gave; it does not wait.
   FetchStep FetchOneOutput();
-  // 1 to be called again, 0 to stop.
-  int FetchOutput() { return FetchOneOutput() != FetchStep::kStop; }
+  // The worker's step: FetchOneOutput, and WaitForWork when it found nothing. 1 to be
+  // called again, 0 to stop.
+  int FetchOutput();
+  // Copies one output into a destination and queues it; kStop when no destination was had.
+  FetchStep CopyAndQueue(amf::AMFData* output, uint64_t generation);
   // A pooled destination of this format and size, or a new one; empty when none could be made.
   qdx::AMFPtr<amf::AMFSurface> AcquireDestination(amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
                                                   amf::amf_int32 height);
@@ -99,14 +107,24 @@ class CAMFDecoder : public BaseThread {
   void TerminateComponent(const WCHAR* flushFailedFormat, const WCHAR* terminateFailedFormat);
 
   // The handshake between PutData and the worker (handshake.cpp): a flag remembers a
-  // signal given before anyone waited. AwaitSignal waits at most kHandshakeWaitMs unless
+  // signal given before anyone waited. AwaitSignal waits at most `milliseconds` unless
   // the flag is already set, and returns with m_stateMutex held.
   void RaiseSignal(HANDLE event, uint32_t& flag);
-  std::unique_lock<std::mutex> AwaitSignal(HANDLE event, const uint32_t& flag);
-  // PutData's wait for the worker to take output; false when Close began meanwhile.
-  bool WaitForRoom();
+  std::unique_lock<std::mutex> AwaitSignal(HANDLE event, const uint32_t& flag, DWORD milliseconds);
+  // PutData's wait for the worker to take output, `milliseconds` at most; false when Close
+  // began meanwhile.
+  bool WaitForRoom(DWORD milliseconds);
   // The worker's wait for PutData's next submission.
   void WaitForInput();
+  // The wait before the next query while the component holds work (m_pollPacing's time on
+  // m_hPollTimer); the worker's, or the end-of-stream collection's while the worker is stopped.
+  void WaitForPicture();
+  // After an empty query: waits for a picture when the component holds work, else for input.
+  void WaitForWork();
+  // Stops the worker and waits for its end, waking it from a wait for input.
+  void StopWorker();
+  // SubmitInput's result accepted the buffer: the component owes an answer for it.
+  void NoteSubmission(amf::AMF_RESULT result);
 
   qdx::AMFPtr<amf::AMFContext> m_pContext;
   qdx::AMFPtr<amf::AMFComponent> m_pDecoder;
@@ -118,9 +136,11 @@ class CAMFDecoder : public BaseThread {
   StreamDescription* m_pStreamDesc = nullptr;
   HANDLE m_hOutputEvent = nullptr;
   HANDLE m_hInputEvent = nullptr;
+  HANDLE m_hPollTimer = nullptr;  // a waitable timer, for waits finer than a millisecond
+  CPollPacing m_pollPacing;
   uint8_t* m_pExtraData = nullptr;
   int32_t m_extraDataSize = 0;
-  CInputTimeline m_timeline;  // the time list, the side-data map, the last side data and pts
+  CInputTimeline m_timeline;                  // the time list, the side-data map, the last side data and pts
   IDirect3DDevice9* m_pD3D9Device = nullptr;  // borrowed from the host
   ID3D11Device* m_pD3D11Device = nullptr;     // borrowed from the host
   uint32_t m_bFactoryReady = 0;
@@ -140,4 +160,7 @@ class CAMFDecoder : public BaseThread {
   uint32_t m_bWorkerExited = 0;
   std::atomic<uint32_t> m_lastError{0};
   std::atomic<uint64_t> m_resetGeneration{0};
+  // Buffers the component accepted minus outputs taken since the last flush; a hint only
+  // (an input may give no picture), so the worker's waits lengthen when nothing comes.
+  std::atomic<int64_t> m_unansweredInputs{0};
 };

@@ -1,5 +1,6 @@
 // The handshake between PutData and the worker: two auto-reset events, each with a
-// flag under m_stateMutex that keeps a signal given before the other side waited.
+// flag under m_stateMutex that keeps a signal given before the other side waited; and
+// the short waits of the output side while the component holds work.
 #include "decoder/CAMFDecoder.h"
 
 void CAMFDecoder::RaiseSignal(HANDLE event, uint32_t& flag) {
@@ -8,25 +9,57 @@ void CAMFDecoder::RaiseSignal(HANDLE event, uint32_t& flag) {
   SetEvent(event);
 }
 
-std::unique_lock<std::mutex> CAMFDecoder::AwaitSignal(HANDLE event, const uint32_t& flag) {
+std::unique_lock<std::mutex> CAMFDecoder::AwaitSignal(HANDLE event, const uint32_t& flag,
+                                                      DWORD milliseconds) {
   std::unique_lock<std::mutex> stateLock(m_stateMutex);
   if (!flag) {
     ResetEvent(event);
     stateLock.unlock();
-    WaitForSingleObject(event, kHandshakeWaitMs);
+    WaitForSingleObject(event, milliseconds);
     stateLock.lock();
   }
   return stateLock;
 }
 
-bool CAMFDecoder::WaitForRoom() {
-  std::unique_lock<std::mutex> stateLock = AwaitSignal(m_hOutputEvent, m_bOutputProduced);
+bool CAMFDecoder::WaitForRoom(DWORD milliseconds) {
+  std::unique_lock<std::mutex> stateLock = AwaitSignal(m_hOutputEvent, m_bOutputProduced, milliseconds);
   if (m_bClosing) return false;
   m_bOutputProduced = 0;
   return true;
 }
 
 void CAMFDecoder::WaitForInput() {
-  std::unique_lock<std::mutex> stateLock = AwaitSignal(m_hInputEvent, m_bInputSubmitted);
+  std::unique_lock<std::mutex> stateLock = AwaitSignal(m_hInputEvent, m_bInputSubmitted, kHandshakeWaitMs);
   m_bInputSubmitted = 0;
+}
+
+void CAMFDecoder::WaitForPicture() {
+  const uint32_t microseconds = m_pollPacing.NextWaitUs(CPollPacing::Clock::now());
+  LARGE_INTEGER due;
+  due.QuadPart = -LONGLONG(microseconds) * 10;  // relative, in units of 100 ns
+  if (m_hPollTimer && SetWaitableTimer(m_hPollTimer, &due, 0, nullptr, nullptr, FALSE)) {
+    WaitForSingleObject(m_hPollTimer, kHandshakeWaitMs);
+  } else {
+    Sleep((microseconds + 999) / 1000);
+  }
+}
+
+void CAMFDecoder::WaitForWork() {
+  if (m_unansweredInputs.load() > 0) {
+    WaitForPicture();
+    return;
+  }
+  m_pollPacing.Forget();
+  WaitForInput();
+}
+
+void CAMFDecoder::NoteSubmission(amf::AMF_RESULT result) {
+  if (result == amf::AMF_OK || result == amf::AMF_NEED_MORE_INPUT) ++m_unansweredInputs;
+}
+
+void CAMFDecoder::StopWorker() {
+  Stop();
+  // A worker waiting for input would see the stop only when its wait ends.
+  RaiseSignal(m_hInputEvent, m_bInputSubmitted);
+  Join();
 }

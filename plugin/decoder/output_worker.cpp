@@ -12,7 +12,8 @@ namespace {
 bool Fits(amf::AMFSurface* destination, amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
           amf::amf_int32 height) {
   amf::AMFPlane* luma = destination->GetPlane(amf::AMF_PLANE_Y);
-  return luma && destination->GetFormat() == format && luma->GetWidth() == width && luma->GetHeight() == height;
+  return luma && destination->GetFormat() == format && luma->GetWidth() == width &&
+         luma->GetHeight() == height;
 }
 
 }  // namespace
@@ -26,6 +27,12 @@ void CAMFDecoder::svc() {
     m_bWorkerExited = 1;
   }
   HostLog(W("CAMFDecoder: exit svc."));
+}
+
+int CAMFDecoder::FetchOutput() {
+  const FetchStep step = FetchOneOutput();
+  if (step == FetchStep::kNothing) WaitForWork();
+  return step != FetchStep::kStop;
 }
 
 CAMFDecoder::FetchStep CAMFDecoder::FetchOneOutput() {
@@ -49,14 +56,23 @@ CAMFDecoder::FetchStep CAMFDecoder::FetchOneOutput() {
     HostLog(W("GetFrame eof."));
     return FetchStep::kStop;
   }
-  if (!output) {
-    WaitForInput();
-    return FetchStep::kNothing;
-  }
-  RaiseSignal(m_hOutputEvent, m_bOutputProduced);
+  if (!output) return FetchStep::kNothing;
 
+  m_pollPacing.OutputTaken(CPollPacing::Clock::now());
+  int64_t unanswered = m_unansweredInputs.load();
+  while (unanswered > 0 && !m_unansweredInputs.compare_exchange_weak(unanswered, unanswered - 1)) {
+  }
+  const FetchStep step = CopyAndQueue(output.Get(), generation);
+  // The component has its surface back only now: PutData, refused for want of surfaces,
+  // may find room from here on.
+  output.Reset();
+  RaiseSignal(m_hOutputEvent, m_bOutputProduced);
+  return step;
+}
+
+CAMFDecoder::FetchStep CAMFDecoder::CopyAndQueue(amf::AMFData* output, uint64_t generation) {
   // The surface is used under the reference that the output object holds.
-  auto decoded = qdx::QueryAmfInterface<amf::AMFSurface>(output.Get());
+  auto decoded = qdx::QueryAmfInterface<amf::AMFSurface>(output);
   amf::AMFPlane* luma = decoded ? decoded->GetPlane(amf::AMF_PLANE_Y) : nullptr;
   if (!luma) {
     HostLog(W("GetFrame error: output is not a picture, dropped."));
@@ -73,8 +89,8 @@ CAMFDecoder::FetchStep CAMFDecoder::FetchOneOutput() {
   return FetchStep::kOutput;
 }
 
-qdx::AMFPtr<amf::AMFSurface> CAMFDecoder::AcquireDestination(amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
-                                                             amf::amf_int32 height) {
+qdx::AMFPtr<amf::AMFSurface> CAMFDecoder::AcquireDestination(amf::AMF_SURFACE_FORMAT format,
+                                                             amf::amf_int32 width, amf::amf_int32 height) {
   // Destinations of another size or format (the stream changed) would crop the picture
   // or keep stale pixels around it: they leave the pool, outside the lock.
   std::list<qdx::AMFPtr<amf::AMFSurface>> unfit;

@@ -1,6 +1,7 @@
 // Input submission: H.264 packets through the data stream and the access-unit
 // parser, the other types one packet per buffer; the waits while the component is
 // full; the drain at the end of the stream.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -47,7 +48,8 @@ bool CAMFDecoder::QueueH264Packet(MediaPacket* packet) {
     // Reset left behind, so the new parser starts on fresh parameter sets.
     amf::amf_int64 position = 0;
     m_datastream->Seek(amf::AMF_SEEK_END, 0, &position);
-    if (m_pConfigSet) AppendCopyToStream(m_datastream.Get(), m_pConfigSet->blob[0], m_pConfigSet->blobSize[0]);
+    if (m_pConfigSet)
+      AppendCopyToStream(m_datastream.Get(), m_pConfigSet->blob[0], m_pConfigSet->blobSize[0]);
   }
   m_datastream->AppendPacket(packet);
   return true;
@@ -91,15 +93,21 @@ int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, bool end
       HostLog(W("CAMFDecoder::PutData Error: exit because of submit input failed err: 0x%08x"), res);
       return 0;
     }
+    NoteSubmission(res);
     RaiseSignal(m_hInputEvent, m_bInputSubmitted);
     if (res == amf::AMF_NEED_MORE_INPUT) {
       // Complete access units that the parser still holds wait for the next call.
       if (!endOfStream) return 0;
       return DrainAndCollect();
     }
-    while (res == amf::AMF_INPUT_FULL || res == amf::AMF_DECODER_NO_FREE_SURFACES) {
-      if (!WaitForRoom()) return 0;
+    // The worker's signal normally ends the wait as soon as it has taken output; room that
+    // comes without an output (input taken that gives no picture yet) is found by trying
+    // again after 1 ms, then 2, 4, ... up to the longest wait.
+    for (DWORD waitMs = 1; res == amf::AMF_INPUT_FULL || res == amf::AMF_DECODER_NO_FREE_SURFACES;
+         waitMs = std::min<DWORD>(waitMs * 2, kHandshakeWaitMs)) {
+      if (!WaitForRoom(waitMs)) return 0;
       if (!SubmitBlock(block.Get(), &res)) return -1;
+      NoteSubmission(res);
     }
     if (res != amf::AMF_OK) HostLog(W("CAMFDecoder::PutData submit input failed err: 0x%08x"), res);
     // A packet is handed to the component once; the parser may hold further access units.
@@ -118,8 +126,7 @@ bool CAMFDecoder::SubmitBlock(amf::AMFData* block, amf::AMF_RESULT* result) {
 }
 
 int32_t CAMFDecoder::DrainAndCollect() {
-  Stop();
-  Join();
+  StopWorker();
   amf::AMF_RESULT res;
   {
     std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
@@ -148,6 +155,8 @@ int32_t CAMFDecoder::DrainAndCollect() {
       HostLog(W("CAMFDecoder::PutData drain stalled, %d ms without output"), int(kDrainStallLimit.count()));
       break;
     }
+    // A drained component holds work until it reports its end; nothing else will wake us.
+    WaitForPicture();
   }
   return 0;
 }
@@ -159,8 +168,8 @@ amf::AMF_RESULT CAMFDecoder::CopyPacketToBuffer(const MediaPacket* packet, qdx::
     return amf::AMF_INVALID_POINTER;
   }
   qdx::AMFPtr<amf::AMFBuffer> buffer;
-  amf::AMF_RESULT res =
-      m_pContext->AllocBuffer(amf::AMF_MEMORY_HOST, amf::amf_size(packet->size), buffer.ReleaseAndGetAddressOf());
+  amf::AMF_RESULT res = m_pContext->AllocBuffer(amf::AMF_MEMORY_HOST, amf::amf_size(packet->size),
+                                                buffer.ReleaseAndGetAddressOf());
   void* bytes = res == amf::AMF_OK && buffer ? buffer->GetNative() : nullptr;
   if (res == amf::AMF_OK && !bytes) res = amf::AMF_OUT_OF_MEMORY;  // a buffer without memory is none
   if (res != amf::AMF_OK) {

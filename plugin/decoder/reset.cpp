@@ -19,6 +19,7 @@ void CAMFDecoder::Reset() {
     }
     // Outputs that the worker queried before this point are from before the reset.
     ++m_resetGeneration;
+    m_unansweredInputs = 0;
   }
 
   if (flushFailed) {

@@ -11,6 +11,10 @@
 #define QDX_EXPORT_CPP __declspec(dllexport)
 // Wide literals: UTF-16 on both builds (wchar_t here, char16_t on Linux).
 #define W(text) L##text
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+// Known to Windows 10 version 1803 and later; older systems refuse the flag.
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
 #else
 #include <windows.h>
 #include <process.h>

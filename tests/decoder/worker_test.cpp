@@ -7,6 +7,7 @@
 #include "decoder_fixture.h"
 #include "decoder_log.h"
 #include "stream_records.h"
+#include "winapi_control.h"
 
 namespace decoder_test {
 namespace {
@@ -54,8 +55,9 @@ TEST_F(DecoderTest, FailedDestinationEndsTheWorkerUntilTheNextReset) {
   AddFault("AMFContext::AllocSurface", 1, amf::AMF_OUT_OF_MEMORY);
   Feed(decoder.get(), 0, 1, 0);
   for (int i = 0; i < 2000 && CountOf(Log(), "CAMFDecoder: exit svc.") == 0; ++i) Sleep(1);
-  EXPECT_THAT(LinesAmong(Log(), {"GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."}),
-              ElementsAre("GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."));
+  EXPECT_THAT(
+      LinesAmong(Log(), {"GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."}),
+      ElementsAre("GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."));
   Feed(decoder.get(), 1, 1, 0);
   EXPECT_TRUE(CollectFrames(decoder.get(), 1, std::chrono::milliseconds(200)).empty());
 
@@ -112,6 +114,37 @@ TEST_F(DecoderTest, PictureTakenBeforeAResetIsNotDeliveredAfterIt) {
   EXPECT_EQ(frames[0].record.pts, 101);
   EXPECT_TRUE(HoldsModelPicture(frames[0], 1, 0)) << "a picture from before the reset";
   EXPECT_TRUE(CollectFrames(decoder.get(), 1, std::chrono::milliseconds(50)).empty());
+}
+
+// The waits of the plug-in's threads that a time-out ended rather than a signal or a timer
+// of their own: each is a stretch in which a side slept while it could have gone on.
+unsigned long long WaitsRunOut() { return winapi_timed_waits_run_out(); }
+
+TEST_F(DecoderTest, WorkerAsksAgainForAPictureThatNoFurtherInputAnnounces) {
+  amfrt_set_decode_delay_ms(8);
+  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  Sleep(5);
+  Feed(decoder.get(), 0, 1, 0);
+  const unsigned long long runOutBefore = WaitsRunOut();
+  const std::vector<Frame> frames = CollectFrames(decoder.get(), 1);
+  // The worker's next wait for input would run out 30 ms after the frame: read at once.
+  const unsigned long long runOut = WaitsRunOut() - runOutBefore;
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(runOut, 0u) << "the worker slept through the picture";
+}
+
+TEST_F(DecoderTest, EndOfStreamCollectsTheLastPicturesWithoutSleepingThroughThem) {
+  amfrt_set_decode_delay_ms(4);
+  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  Feed(decoder.get(), 0, 3, 0);
+  const unsigned long long runOutBefore = WaitsRunOut();
+  ASSERT_EQ(decoder->PutData(nullptr), 0);
+  EXPECT_EQ(WaitsRunOut() - runOutBefore, 0u) << "a wait of the end of the stream ran out";
+  for (int i = 0; i < 3; ++i) {
+    const DecodedFrame* frame = decoder->GetFrame();
+    ASSERT_NE(frame, nullptr) << "frame " << i << " was not queued when the end of the stream returned";
+    EXPECT_EQ(frame->pts, i);
+  }
 }
 
 }  // namespace
