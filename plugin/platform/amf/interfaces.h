@@ -119,11 +119,9 @@ class AMFBuffer : public AMFData {
   virtual amf_size GetSize() = 0;
   // Host-memory bytes of the buffer, GetSize() of them.
   virtual void* GetNative() = 0;
-  // The buffer's own observers; the property storage's remain reachable by qualified name.
+  // The buffer's own observers; they hide the property storage's, which stay in their slots.
   virtual void AddObserver(AMFBufferObserver* pObserver) = 0;
   virtual void RemoveObserver(AMFBufferObserver* pObserver) = 0;
-  using AMFPropertyStorage::AddObserver;
-  using AMFPropertyStorage::RemoveObserver;
 
  protected:
   ~AMFBuffer() = default;
@@ -169,11 +167,9 @@ class AMFSurface : public AMFData {
   virtual AMF_RESULT SetCrop(amf_int32 x, amf_int32 y, amf_int32 width, amf_int32 height) = 0;
   virtual AMF_RESULT CopySurfaceRegion(AMFSurface* pDest, amf_int32 dstX, amf_int32 dstY, amf_int32 srcX,
                                        amf_int32 srcY, amf_int32 width, amf_int32 height) = 0;
-  // The surface's own observers; the property storage's remain reachable by qualified name.
+  // The surface's own observers; they hide the property storage's, which stay in their slots.
   virtual void AddObserver(AMFSurfaceObserver* pObserver) = 0;
   virtual void RemoveObserver(AMFSurfaceObserver* pObserver) = 0;
-  using AMFPropertyStorage::AddObserver;
-  using AMFPropertyStorage::RemoveObserver;
 
  protected:
   ~AMFSurface() = default;

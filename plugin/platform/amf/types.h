@@ -246,6 +246,8 @@ struct AMFRatio {
   amf_uint32 den;
 };
 
+// Byte-aligned in the runtime: a colour inside another record takes no padding.
+#pragma pack(push, 1)
 struct AMFColor {
   union {
     struct {
@@ -257,6 +259,7 @@ struct AMFColor {
     amf_uint32 rgba;
   };
 };
+#pragma pack(pop)
 
 struct AMFFloatSize {
   amf_float width;
