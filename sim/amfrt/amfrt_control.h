@@ -52,7 +52,14 @@ AMFRT_API int amfrt_backend_available(int backend);
 AMFRT_API void amfrt_set_input_queue_size(int buffers);
 // Output surfaces of a component (default 16, min 1).
 AMFRT_API void amfrt_set_output_pool_size(int surfaces);
-// Time the decoding thread spends on each picture, like a slow GPU (default 0).
+// Time that each picture takes to decode, like a GPU's (default 0): a picture is ready for
+// QueryOutput this long after its decoding began, or later if writing it out takes longer.
+// Up to amfrt_set_pictures_in_flight pictures are decoded at once (default 1, min 1), as a
+// hardware engine works on a few at a time; each begins as soon as its input is there, an
+// output surface is free and fewer than that many are under way.
+AMFRT_API void amfrt_set_decode_time_us(int microseconds);
+AMFRT_API void amfrt_set_pictures_in_flight(int pictures);
+// The same time in milliseconds.
 AMFRT_API void amfrt_set_decode_delay_ms(int milliseconds);
 // What AMFCaps::GetAccelerationType reports (default AMF_ACCEL_HARDWARE, 0).
 AMFRT_API void amfrt_set_acceleration_type(int type);
@@ -93,6 +100,12 @@ AMFRT_API const char* amfrt_method_name(int index);
 AMFRT_API long amfrt_live_objects(const char* kind);
 
 AMFRT_API long amfrt_stat(int stat);
+
+// When picture `picture` (0 for the first that AMFRT_STAT_PICTURES_OUTPUT counted since
+// amfrt_reset) was queued for QueryOutput: the process's steady clock (std::chrono::
+// steady_clock) in nanoseconds; -1 for a picture not output yet or too old to be kept (the
+// last 4096 are). Meant for a picture that the caller has taken through QueryOutput.
+AMFRT_API long long amfrt_output_ready_ns(long picture);
 
 #ifdef __cplusplus
 }

@@ -66,6 +66,36 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, ModelOutputTest,
                                   (info.param.format == amf::AMF_SURFACE_P010 ? "P010" : "NV12");
                          });
 
+// A picture is ready its decoding time after it began, and up to the set number begin at once.
+TEST_F(ModelComponentTest, PicturesInFlightOverlapTheirDecodingTime) {
+  constexpr auto kDecodeTime = std::chrono::milliseconds(40);
+  for (int inFlight : {1, 3}) {
+    SCOPED_TRACE(inFlight);
+    amfrt_set_decode_time_us(int(std::chrono::microseconds(kDecodeTime).count()));
+    amfrt_set_pictures_in_flight(inFlight);
+    Start();
+    const long first = amfrt_stat(AMFRT_STAT_PICTURES_OUTPUT);  // pictures count since amfrt_reset
+    EXPECT_EQ(amfrt_output_ready_ns(first), -1) << "nothing is out yet";
+    constexpr int kPictures = 6;
+    const long long submitted = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();
+    for (int n = 0; n < kPictures; ++n) ASSERT_EQ(Submit(n, n), amf::AMF_OK);
+    std::vector<long long> ready;
+    for (int n = 0; n < kPictures; ++n) {
+      ASSERT_TRUE(NextSurface()) << "picture " << n;
+      ready.push_back(amfrt_output_ready_ns(first + n));
+    }
+    const long long decodeNs = std::chrono::nanoseconds(kDecodeTime).count();
+    // Picture n waits for n / inFlight earlier rounds of the engine, then takes its own time.
+    for (int n = 0; n < kPictures; ++n)
+      EXPECT_GE(ready[n] - submitted, (n / inFlight + 1) * decodeNs) << "picture " << n << " came too early";
+    // Together they begin at once: all are out well before a second decoding time.
+    EXPECT_LT(ready[inFlight - 1] - ready[0], decodeNs / 2);
+    ReleaseAll();
+  }
+}
+
 TEST_F(ModelComponentTest, QueryOutputRepeatsWhileThePictureIsBeingDecoded) {
   amfrt_set_decode_delay_ms(100);
   Start();
@@ -92,7 +122,8 @@ TEST_F(ModelComponentTest, InputQueueFillsWhileDecodingLagsAndTakesInputAgainLat
 
   // The refused buffer is taken once the queue has room; nothing is lost or reordered.
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((result = Submit(accepted, accepted)) == amf::AMF_INPUT_FULL && std::chrono::steady_clock::now() < end) {
+  while ((result = Submit(accepted, accepted)) == amf::AMF_INPUT_FULL &&
+         std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(milliseconds(2));
   }
   ASSERT_EQ(result, amf::AMF_OK);

@@ -1,14 +1,66 @@
 #include "backend/model_backend.h"
 
-#include <array>
+#include <mutex>
 #include <vector>
 
 #include "backend/model_picture.h"
+#include "backend/model_rows.h"
 
 namespace amfrt {
 
+// Blocks of one picture's samples, each handed out and taken back whole. Pictures are
+// released on the session's writer thread while the decoding thread takes new blocks.
+class ModelBackend::SampleMemory {
+ public:
+  explicit SampleMemory(size_t bytes) : bytes_(bytes) {}
+
+  static std::shared_ptr<uint8_t> Take(const std::shared_ptr<SampleMemory>& memory) {
+    uint8_t* block = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(memory->mutex_);
+      if (!memory->free_.empty()) {
+        block = memory->free_.back().release();
+        memory->free_.pop_back();
+      }
+    }
+    if (!block) block = new uint8_t[memory->bytes_];
+    return std::shared_ptr<uint8_t>(block, [memory](uint8_t* used) { memory->Give(used); });
+  }
+
+ private:
+  // More than a component has pictures out at once; beyond that, blocks go.
+  static constexpr size_t kKept = 64;
+
+  void Give(uint8_t* block) {
+    std::unique_ptr<uint8_t[]> owned(block);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.size() < kKept) free_.push_back(std::move(owned));
+  }
+
+  const size_t bytes_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<uint8_t[]>> free_;
+};
+
+namespace {
+
+int PlaneWidth(int plane, int width) { return plane == 0 ? width : (width + 1) / 2; }
+int PlaneHeight(int plane, int height) { return plane == 0 ? height : (height + 1) / 2; }
+
+size_t PictureBytes(int width, int height, int bits) {
+  size_t bytes = 0;
+  for (int plane = 0; plane < 3; ++plane)
+    bytes += size_t(PlaneWidth(plane, width)) * PlaneHeight(plane, height);
+  return bytes * (bits == 8 ? 1 : 2);
+}
+
+}  // namespace
+
 ModelBackend::ModelBackend(const BackendConfig& config)
-    : width_(config.width), height_(config.height), bits_(config.format == amf::AMF_SURFACE_P010 ? 10 : 8) {}
+    : width_(config.width),
+      height_(config.height),
+      bits_(config.format == amf::AMF_SURFACE_P010 ? 10 : 8),
+      memory_(std::make_shared<SampleMemory>(PictureBytes(width_, height_, bits_))) {}
 
 bool ModelBackend::Send(const uint8_t* data, size_t size, amf::amf_pts pts) {
   pending_.push_back(Pending{ModelSeed(data, size), nextIndex_++, pts});
@@ -17,33 +69,26 @@ bool ModelBackend::Send(const uint8_t* data, size_t size, amf::amf_pts pts) {
 
 bool ModelBackend::Receive(DecodedPicture* picture) {
   if (pending_.empty()) return false;
-  Pending next = pending_.front();
+  const Pending next = pending_.front();
   pending_.pop_front();
-  int bytes = bits_ == 8 ? 1 : 2;
-  // Each picture gets planes of its own: the writer may still hold the previous one.
-  auto planes = std::make_shared<std::array<std::vector<uint8_t>, 3>>();
+  const int bytes = bits_ == 8 ? 1 : 2;
+  std::shared_ptr<uint8_t> samples = SampleMemory::Take(memory_);
   PictureView& view = picture->view;
+  uint8_t* at = samples.get();
   for (int plane = 0; plane < 3; ++plane) {
-    int width = plane == 0 ? width_ : (width_ + 1) / 2;
-    int height = plane == 0 ? height_ : (height_ + 1) / 2;
-    std::vector<uint8_t>& samples = (*planes)[plane];
-    samples.resize(size_t(width) * height * bytes);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        unsigned value = ModelSample(next.seed, next.index, plane, x, y, bits_);
-        uint8_t* at = &samples[(size_t(y) * width + x) * bytes];
-        at[0] = static_cast<uint8_t>(value);
-        if (bytes == 2) at[1] = static_cast<uint8_t>(value >> 8);
-      }
-    }
-    view.planes[plane] = samples.data();
-    view.strides[plane] = ptrdiff_t(width) * bytes;
+    const int width = PlaneWidth(plane, width_);
+    const int height = PlaneHeight(plane, height_);
+    const ptrdiff_t stride = ptrdiff_t(width) * bytes;
+    FillModelPlane(next.seed, next.index, plane, bits_, width, height, at, stride);
+    view.planes[plane] = at;
+    view.strides[plane] = stride;
+    at += stride * height;
   }
   view.width = width_;
   view.height = height_;
   view.bitDepth = bits_;
   view.pts = next.pts;
-  picture->samples = std::move(planes);
+  picture->samples = std::move(samples);
   return true;
 }
 

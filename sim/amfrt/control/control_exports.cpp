@@ -43,14 +43,21 @@ AMFRT_API void amfrt_set_output_pool_size(int surfaces) {
   ChangeSettings([&](amfrt::RuntimeSettings& s) { s.outputPoolSize = std::max(1, surfaces); });
 }
 
+AMFRT_API void amfrt_set_decode_time_us(int microseconds) {
+  ChangeSettings([&](amfrt::RuntimeSettings& s) { s.decodeTimeUs = std::max(0, microseconds); });
+}
+
 AMFRT_API void amfrt_set_decode_delay_ms(int milliseconds) {
-  ChangeSettings([&](amfrt::RuntimeSettings& s) { s.decodeDelayMs = std::max(0, milliseconds); });
+  amfrt_set_decode_time_us(std::clamp(milliseconds, 0, 1000000) * 1000);
+}
+
+AMFRT_API void amfrt_set_pictures_in_flight(int pictures) {
+  ChangeSettings([&](amfrt::RuntimeSettings& s) { s.picturesInFlight = std::max(1, pictures); });
 }
 
 AMFRT_API void amfrt_set_acceleration_type(int type) {
-  ChangeSettings([&](amfrt::RuntimeSettings& s) {
-    s.accelerationType = static_cast<amf::AMF_ACCELERATION_TYPE>(type);
-  });
+  ChangeSettings(
+      [&](amfrt::RuntimeSettings& s) { s.accelerationType = static_cast<amf::AMF_ACCELERATION_TYPE>(type); });
 }
 
 AMFRT_API void amfrt_set_decoder_threads(int threads) {
@@ -61,8 +68,7 @@ AMFRT_API void amfrt_set_decoding_cpu(int cpu) {
   ChangeSettings([&](amfrt::RuntimeSettings& s) { s.decodingCpu = cpu >= 0 && cpu < 64 ? cpu : -1; });
 }
 
-AMFRT_API int amfrt_fault_add(const char* method, long nth_call, long repeat, int result,
-                                      int null_object) {
+AMFRT_API int amfrt_fault_add(const char* method, long nth_call, long repeat, int result, int null_object) {
   amfrt::CallSite site;
   if (!amfrt::FindCallSite(method, &site) || nth_call < 1 || repeat == 0) return -1;
   amfrt::AddFault(site, nth_call, repeat, static_cast<amf::AMF_RESULT>(result), null_object != 0);
@@ -88,5 +94,7 @@ AMFRT_API long amfrt_live_objects(const char* kind) {
 }
 
 AMFRT_API long amfrt_stat(int stat) { return amfrt::StatValue(static_cast<AmfrtStat>(stat)); }
+
+AMFRT_API long long amfrt_output_ready_ns(long picture) { return amfrt::OutputReadyTime(picture); }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 #include "control/live_objects.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace amfrt {
@@ -14,6 +15,9 @@ const char* const kKindNames[kKindCount] = {"context", "component", "buffer", "s
 
 std::atomic<long> g_live[kKindCount];
 std::atomic<long> g_stats[kStatCount];
+
+constexpr long kReadyTimesKept = 4096;
+std::atomic<long long> g_readyTimes[kReadyTimesKept];
 
 }  // namespace
 
@@ -44,9 +48,20 @@ void CountStat(AmfrtStat stat) {
   if (static_cast<size_t>(stat) < kStatCount) ++g_stats[stat];
 }
 
-long StatValue(AmfrtStat stat) {
-  return static_cast<size_t>(stat) < kStatCount ? g_stats[stat].load() : -1;
+void CountPictureOutput() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  // Called before the picture can be taken: whoever has taken it sees its time.
+  const long picture = g_stats[AMFRT_STAT_PICTURES_OUTPUT].fetch_add(1);
+  g_readyTimes[picture % kReadyTimesKept] = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
+
+long long OutputReadyTime(long picture) {
+  const long output = g_stats[AMFRT_STAT_PICTURES_OUTPUT].load();
+  if (picture < 0 || picture >= output || picture < output - kReadyTimesKept) return -1;
+  return g_readyTimes[picture % kReadyTimesKept].load();
+}
+
+long StatValue(AmfrtStat stat) { return static_cast<size_t>(stat) < kStatCount ? g_stats[stat].load() : -1; }
 
 void ResetStats() {
   for (auto& stat : g_stats) stat = 0;

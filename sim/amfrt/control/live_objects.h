@@ -30,6 +30,10 @@ long LiveObjectTotal();
 bool FindObjectKind(const char* name, ObjectKind* kind);
 
 void CountStat(AmfrtStat stat);
+// Counts a picture queued for QueryOutput now (AMFRT_STAT_PICTURES_OUTPUT) and keeps the time.
+void CountPictureOutput();
+// See amfrt_output_ready_ns.
+long long OutputReadyTime(long picture);
 long StatValue(AmfrtStat stat);
 void ResetStats();
 

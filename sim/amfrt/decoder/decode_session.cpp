@@ -11,7 +11,8 @@ DecodeSession::DecodeSession(qdx::AMFPtr<Context> context, std::unique_ptr<Decod
       backend_(std::move(backend)),
       format_(format),
       inputQueueSize_(static_cast<size_t>(limits.inputQueueSize)),
-      decodeDelay_(limits.decodeDelayMs),
+      decodeTime_(limits.decodeTimeUs),
+      picturesInFlight_(static_cast<size_t>(limits.picturesInFlight)),
       decodingCpu_(limits.decodingCpu),
       writer_(pool_, format),
       backendEpoch_(pool_->Epoch()),
@@ -77,6 +78,7 @@ void DecodeSession::Run() {
     uint64_t epoch = pool_->Epoch();
     if (backendEpoch_ != epoch) {
       backendEpoch_ = epoch;
+      inFlight_.clear();
       lock.unlock();
       backend_->Flush();
     } else if (!input_.empty()) {
@@ -99,7 +101,8 @@ void DecodeSession::Run() {
 }
 
 void DecodeSession::DecodeInput(const Input& input, uint64_t epoch) {
-  if (!backend_->Send(input.bytes.data(), input.bytes.size(), input.pts)) CountStat(AMFRT_STAT_INPUT_REJECTED);
+  if (!backend_->Send(input.bytes.data(), input.bytes.size(), input.pts))
+    CountStat(AMFRT_STAT_INPUT_REJECTED);
   EmitPictures(epoch);
 }
 
@@ -117,9 +120,12 @@ bool DecodeSession::EmitPictures(uint64_t epoch) {
 }
 
 bool DecodeSession::DeliverPicture(DecodedPicture picture, uint64_t epoch) {
-  if (decodeDelay_.count() > 0) {
+  if (inFlight_.size() >= picturesInFlight_) {
+    // The engine is full: this picture begins when the oldest under way is done.
+    const std::chrono::steady_clock::time_point free = inFlight_.front();
+    inFlight_.pop_front();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (wake_.wait_for(lock, decodeDelay_, [&] { return Stale(epoch); })) {
+    if (wake_.wait_until(lock, free, [&] { return Stale(epoch); })) {
       CountStat(AMFRT_STAT_PICTURES_DISCARDED);
       return false;
     }
@@ -136,7 +142,10 @@ bool DecodeSession::DeliverPicture(DecodedPicture picture, uint64_t epoch) {
     case OutputPool::TakeStatus::Taken:
       break;
   }
-  return writer_.Write(std::move(picture), surface, epoch);
+  // Decoding begins now that the picture has its surface; the writer holds it back until done.
+  const std::chrono::steady_clock::time_point done = std::chrono::steady_clock::now() + decodeTime_;
+  inFlight_.push_back(done);
+  return writer_.Write(std::move(picture), surface, epoch, done);
 }
 
 bool DecodeSession::Stale(uint64_t epoch) const { return stopping_ || pool_->Epoch() != epoch; }

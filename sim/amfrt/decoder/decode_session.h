@@ -27,8 +27,9 @@ class DecodeSession {
   struct Limits {
     int inputQueueSize;
     int outputPoolSize;
-    int decodeDelayMs;
-    int decodingCpu;  // see amfrt_set_decoding_cpu
+    int decodeTimeUs;      // see amfrt_set_decode_time_us
+    int picturesInFlight;  // see amfrt_set_pictures_in_flight
+    int decodingCpu;       // see amfrt_set_decoding_cpu
   };
 
   DecodeSession(qdx::AMFPtr<Context> context, std::unique_ptr<DecoderBackend> backend,
@@ -69,7 +70,8 @@ class DecodeSession {
   const std::unique_ptr<DecoderBackend> backend_;
   const amf::AMF_SURFACE_FORMAT format_;
   const size_t inputQueueSize_;
-  const std::chrono::milliseconds decodeDelay_;
+  const std::chrono::microseconds decodeTime_;
+  const size_t picturesInFlight_;
   const int decodingCpu_;
   OutputWriter writer_;
 
@@ -80,6 +82,8 @@ class DecodeSession {
   bool drained_ = false;  // the backend gave its last picture of the drain to the writer
   bool stopping_ = false;
   uint64_t backendEpoch_ = 0;  // the pool epoch that the backend was last flushed for
+  // When the pictures under way will be decoded, oldest first; the decoding thread's own.
+  std::deque<std::chrono::steady_clock::time_point> inFlight_;
 
   std::thread thread_;  // last: starts once everything above exists
 };

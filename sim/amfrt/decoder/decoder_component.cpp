@@ -67,8 +67,8 @@ amf::AMF_RESULT DecoderComponent::Init(amf::AMF_SURFACE_FORMAT format, amf::amf_
   std::unique_ptr<DecoderBackend> backend;
   amf::AMF_RESULT result = CreateBackend(settings.backend, config, &backend);
   if (result != amf::AMF_OK) return result;
-  DecodeSession::Limits limits{settings.inputQueueSize, settings.outputPoolSize, settings.decodeDelayMs,
-                               settings.decodingCpu};
+  DecodeSession::Limits limits{settings.inputQueueSize, settings.outputPoolSize, settings.decodeTimeUs,
+                               settings.picturesInFlight, settings.decodingCpu};
   session_ = std::make_unique<DecodeSession>(context_, std::move(backend), format, limits);
   return amf::AMF_OK;
 }

@@ -10,13 +10,14 @@ OutputWriter::OutputWriter(std::shared_ptr<OutputPool> pool, amf::AMF_SURFACE_FO
 
 OutputWriter::~OutputWriter() { Close(); }
 
-bool OutputWriter::Write(DecodedPicture picture, Surface* surface, uint64_t epoch) {
+bool OutputWriter::Write(DecodedPicture picture, Surface* surface, uint64_t epoch,
+                         std::chrono::steady_clock::time_point due) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (closing_ || Stale(epoch)) {
     Discard(surface);
     return false;
   }
-  jobs_.push_back(Job{std::move(picture), surface, epoch});
+  jobs_.push_back(Job{std::move(picture), surface, epoch, due});
   wake_.notify_all();
   return true;
 }
@@ -24,7 +25,7 @@ bool OutputWriter::Write(DecodedPicture picture, Surface* surface, uint64_t epoc
 void OutputWriter::End(uint64_t epoch) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (closing_ || Stale(epoch)) return;
-  jobs_.push_back(Job{{}, nullptr, epoch});
+  jobs_.push_back(Job{{}, nullptr, epoch, {}});
   wake_.notify_all();
 }
 
@@ -46,6 +47,8 @@ void OutputWriter::Clear() {
       if (job.surface) Discard(job.surface);
     jobs.swap(jobs_);
     endOfStream_ = false;
+    // A picture held back until its decoding time is dropped at once.
+    wake_.notify_all();
   }
   // The pictures' samples are released here, without the lock.
 }
@@ -76,19 +79,22 @@ void OutputWriter::Run() {
     const bool stored = Store(job);
     job.picture = {};  // its samples are no longer needed
     lock.lock();
-    if (!stored || Stale(job.epoch)) {
+    // A picture is not out before its decoding time has passed.
+    wake_.wait_until(lock, job.due, [&] { return closing_ || Stale(job.epoch); });
+    if (!stored || closing_ || Stale(job.epoch)) {
       Discard(job.surface);
       continue;
     }
+    CountPictureOutput();
     ready_.push_back(job.surface);
-    CountStat(AMFRT_STAT_PICTURES_OUTPUT);
   }
 }
 
 bool OutputWriter::Store(const Job& job) const {
   const PictureView& view = job.picture.view;
   job.surface->SetPts(view.pts);
-  return job.surface->Memory().Store([&](const MappedPicture& target) { WritePicture(view, format_, target); });
+  return job.surface->Memory().Store(
+      [&](const MappedPicture& target) { WritePicture(view, format_, target); });
 }
 
 bool OutputWriter::Stale(uint64_t epoch) const { return pool_->Epoch() != epoch; }

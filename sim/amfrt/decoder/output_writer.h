@@ -12,6 +12,7 @@
 // while it holds its lock, and the session may call the writer while it holds its own.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,10 +33,11 @@ class OutputWriter {
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
-  // Queues `picture` to be written into `surface`, a slot taken for `epoch`. False when
-  // that epoch has already passed: the surface is then back in the pool and the picture is
-  // counted as discarded.
-  bool Write(DecodedPicture picture, Surface* surface, uint64_t epoch);
+  // Queues `picture` to be written into `surface`, a slot taken for `epoch`, and queued for
+  // Take once written and `due` has come. False when that epoch has already passed: the
+  // surface is then back in the pool and the picture is counted as discarded.
+  bool Write(DecodedPicture picture, Surface* surface, uint64_t epoch,
+             std::chrono::steady_clock::time_point due);
   // Every picture of `epoch` has been queued: once they are written, Take reports the end.
   void End(uint64_t epoch);
   // AMF_OK with the oldest written surface (no reference yet), else AMF_EOF after the end,
@@ -53,6 +55,7 @@ class OutputWriter {
     DecodedPicture picture;
     Surface* surface;
     uint64_t epoch;
+    std::chrono::steady_clock::time_point due;
   };
 
   void Run();
