@@ -3,22 +3,31 @@
 // worker thread that collects decoded surfaces, the queues between the host's
 // threads and that worker, and its own copies of the host's stream records.
 //
-// Threading contract:
-// - Init and Reset run under the process-wide g_createMutex, Init only while the
-//   worker is not running.
-// - PutData runs on one host thread at a time, GetFrame on one host thread at a time;
-//   the two may run at once, alongside the worker (svc). Reset may run while GetFrame
-//   runs; a host that seeks calls Reset between its PutData calls (the end-of-stream
-//   PutData and Reset both stop and restart the worker, so they never overlap).
-// - Close and the destructor run while no other entry point runs on the instance.
+// Threading contract (calls on one instance):
+// - Create's Init, and Reset, run under the process-wide g_createMutex; Init only while
+//   the worker is not running.
+// - PutData runs on one host thread at a time (the end of the stream included), GetFrame
+//   on one host thread at a time, LastError on any thread at any time. PutData, GetFrame
+//   and Reset may run at the same time, each on its own thread, alongside the worker
+//   (svc): a host may feed from one thread while another takes frames and resets.
+// - A Reset that comes while an end-of-stream PutData drains waits until the drain has
+//   stopped, which it then does at its next step: the pictures it would still collect are
+//   the ones the Reset discards. m_workerControlMutex is held by the drain and by Reset,
+//   the only host calls that stop and start the worker while other calls run, so that no
+//   Stop, Join or Start of one overlaps those of the other (BaseThread's contract).
+// - Close and the destructor run while no other entry point runs on the instance. A Reset
+//   that rebuilds the instance runs Close and then Init while PutData and GetFrame may run:
+//   Close makes them return at once, and Init runs under m_decoderMutex, so that PutData
+//   finds the old component, none, or the new one whole.
 // - The worker asks the component for output whenever it holds input not yet answered
 //   (m_unansweredInputs), in short waits paced by m_pollPacing on m_hPollTimer, since the
 //   runtime signals nothing when a picture is ready; with nothing unanswered it waits for
 //   PutData's signal. Every wait of either side lasts kHandshakeWaitMs at most.
-// - Locks, never two of one instance held at once: m_decoderMutex (recursive) around
-//   every call on the component, the parser and the data stream; m_csOutput around
-//   the surface pool, the ready queue, the lent surface, the input timeline and
-//   m_bWorkerExited; m_stateMutex around the two handshake flags and their events.
+// - Locks, in the order in which they may be taken: m_workerControlMutex; then, never two
+//   of them held at once, m_decoderMutex (recursive) around every call on the component,
+//   the parser and the data stream; m_csOutput around the surface pool, the ready queue,
+//   the lent surface, the input timeline and m_bWorkerExited; m_stateMutex around the two
+//   handshake flags and their events.
 // - The Direct3D copies run with none of these locks held; d3d_copy.h says how they
 //   stay safe against the host's own use of its device.
 // - A picture that the worker took from the component before a Reset's flush is never
@@ -163,4 +172,8 @@ class CAMFDecoder : public BaseThread {
   // Buffers the component accepted minus outputs taken since the last flush; a hint only
   // (an input may give no picture), so the worker's waits lengthen when nothing comes.
   std::atomic<int64_t> m_unansweredInputs{0};
+  std::mutex m_workerControlMutex;
+  // Set by a Reset from before it waits for m_workerControlMutex until it holds it: the
+  // end-of-stream drain then stops collecting.
+  std::atomic<bool> m_bResetPending{false};
 };

@@ -126,6 +126,9 @@ bool CAMFDecoder::SubmitBlock(amf::AMFData* block, amf::AMF_RESULT* result) {
 }
 
 int32_t CAMFDecoder::DrainAndCollect() {
+  // Held until the last picture is collected: a Reset on another thread restarts the
+  // worker only once the drain no longer runs the worker's steps itself.
+  std::lock_guard<std::mutex> workerControlLock(m_workerControlMutex);
   StopWorker();
   amf::AMF_RESULT res;
   {
@@ -141,9 +144,10 @@ int32_t CAMFDecoder::DrainAndCollect() {
 
   // Collect the last pictures here, on the host's thread, until the component reports
   // its end. A component whose drain failed will never report it, and one that stalls
-  // after its drain is given up on, so that the host's call always returns.
+  // after its drain is given up on, so that the host's call always returns. A Reset
+  // waiting on another thread would discard what is still to come, so the drain ends.
   auto lastOutput = std::chrono::steady_clock::now();
-  for (;;) {
+  while (!m_bResetPending) {
     const FetchStep step = FetchOneOutput();
     if (step == FetchStep::kStop) break;
     if (step == FetchStep::kOutput) {

@@ -6,6 +6,13 @@
 
 void CAMFDecoder::Reset() {
   HostLog(W("CAMFDecoder::Reset Begin"));
+  // An end-of-stream drain on another thread stops the worker and collects the last
+  // pictures itself; it ends early once it sees the flag, and the worker is started
+  // again below only after it has let go.
+  m_bResetPending = true;
+  std::lock_guard<std::mutex> workerControlLock(m_workerControlMutex);
+  m_bResetPending = false;
+
   bool flushFailed = false;
   {
     std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
@@ -30,7 +37,13 @@ void CAMFDecoder::Reset() {
       m_readyPts.clear();
     }
     HostLog(W("CAMFDecoder::Reset Init"));
-    if (!Init(m_pStreamDesc, m_pConfigSet)) {
+    bool initialised;
+    {
+      // PutData may run meanwhile: it finds no component until Init has made the new one.
+      std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
+      initialised = Init(m_pStreamDesc, m_pConfigSet) != 0;
+    }
+    if (!initialised) {
       m_lastError = 0x1100003E;
       HostLog(W("CAMFDecoder::Reset Init failed."));
     }

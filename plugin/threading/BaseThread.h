@@ -2,7 +2,9 @@
 // The derived class supplies the thread body, svc().
 //
 // Threading contract: Start, Stop, Join and the destructor run on the owner's
-// threads (never two of them at once); svc runs on the worker. The worker polls
+// threads, never two of them at once: an owner that calls them from several threads
+// serialises them, or a Join could wait for a thread that a concurrent Start made in
+// place of the one it was joining. svc runs on the worker. The worker polls
 // m_hStopEvent; m_hExitedEvent and the thread handle tell the owner that it ended.
 // m_nState is written by Start (Running, before the thread exists, so a worker that ends
 // at once is never reported as running afterwards) and by the worker (Finished, its last
