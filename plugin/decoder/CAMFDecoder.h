@@ -23,11 +23,12 @@
 //   (m_unansweredInputs), in short waits paced by m_pollPacing on m_hPollTimer, since the
 //   runtime signals nothing when a picture is ready; with nothing unanswered it waits for
 //   PutData's signal. Every wait of either side lasts kHandshakeWaitMs at most.
-// - Locks, in the order in which they may be taken: m_workerControlMutex; then, never two
-//   of them held at once, m_decoderMutex (recursive) around every call on the component,
-//   the parser and the data stream; m_csOutput around the surface pool, the ready queue,
-//   the lent surface, the input timeline and m_bWorkerExited; m_stateMutex around the two
-//   handshake flags and their events.
+// - Locks, in the order in which they may be taken: m_workerControlMutex; m_decoderMutex
+//   (recursive) around every call on the component, the parser and the data stream;
+//   m_csOutput around the surface pool, the ready queue, the lent surface, the input
+//   timeline and m_bWorkerExited. m_csOutput is taken under m_decoderMutex only where the
+//   times of packets must go with the packets (PutData records, Reset forgets); m_stateMutex,
+//   around the two handshake flags and their events, is taken with no other lock held.
 // - The Direct3D copies run with none of these locks held; d3d_copy.h says how they
 //   stay safe against the host's own use of its device.
 // - A picture that the worker took from the component before a Reset's flush is never
@@ -85,12 +86,20 @@ class CAMFDecoder : public BaseThread {
   bool CheckAcceleration();
 
   // Input submission (put_data.cpp).
+  // Queues the packet on the data stream and records it (RecordInputPacket).
   bool QueueH264Packet(MediaPacket* packet);
   bool QueueEndOfStreamMarker();
-  // Submits what the parser, or else copyPacket, yields; at the end of the stream, drains.
-  int32_t RunSubmissionPasses(const MediaPacket* copyPacket, bool endOfStream);
-  // SubmitInput under m_decoderMutex; false (logged) when there is no component.
-  bool SubmitBlock(amf::AMFData* block, amf::AMF_RESULT* result);
+  // Files the packet's time and side data for the output side, under m_decoderMutex: a
+  // Reset's flush forgets the waiting times under the same lock, so it comes wholly before
+  // or after the packet. Returns the reset generation that the packet belongs to.
+  uint64_t RecordInputPacket(const MediaPacket* packet);
+  // Submits what the parser, or else copyPacket (recorded in copyGeneration), yields; at
+  // the end of the stream, drains.
+  int32_t RunSubmissionPasses(const MediaPacket* copyPacket, uint64_t copyGeneration, bool endOfStream);
+  enum class Submission { kDone, kNoComponent, kFromBeforeReset };
+  // SubmitInput under m_decoderMutex, unless there is no component (logged) or a Reset
+  // came since the block's generation: it flushed the block's kin and forgot its time.
+  Submission SubmitBlock(amf::AMFData* block, uint64_t generation, amf::AMF_RESULT* result);
   int32_t DrainAndCollect();
   amf::AMF_RESULT CopyPacketToBuffer(const MediaPacket* packet, qdx::AMFPtr<amf::AMFData>& block);
 

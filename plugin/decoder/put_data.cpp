@@ -26,14 +26,18 @@ int32_t CAMFDecoder::PutData(MediaPacket* packet) {
   const bool hasData = packet && packet->size != 0;
   if (!hasData) {
     if (isH264 && !QueueEndOfStreamMarker()) return -1;
-    return RunSubmissionPasses(nullptr, true);
+    return RunSubmissionPasses(nullptr, 0, true);
   }
-  if (isH264 && !QueueH264Packet(packet)) return -1;
-  {
-    CSingleLock outputLock(&m_csOutput);
-    m_timeline.RecordInputPacket(packet->pts, packet->sideData);
-  }
-  return RunSubmissionPasses(isH264 ? nullptr : packet, false);
+  if (isH264) return QueueH264Packet(packet) ? RunSubmissionPasses(nullptr, 0, false) : -1;
+  const uint64_t generation = RecordInputPacket(packet);
+  return RunSubmissionPasses(packet, generation, false);
+}
+
+uint64_t CAMFDecoder::RecordInputPacket(const MediaPacket* packet) {
+  std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
+  CSingleLock outputLock(&m_csOutput);
+  m_timeline.RecordInputPacket(packet->pts, packet->sideData);
+  return m_resetGeneration.load();
 }
 
 bool CAMFDecoder::QueueH264Packet(MediaPacket* packet) {
@@ -52,6 +56,8 @@ bool CAMFDecoder::QueueH264Packet(MediaPacket* packet) {
       AppendCopyToStream(m_datastream.Get(), m_pConfigSet->blob[0], m_pConfigSet->blobSize[0]);
   }
   m_datastream->AppendPacket(packet);
+  // With the bytes, under the same lock: a Reset drops the parser with the waiting times.
+  RecordInputPacket(packet);
   return true;
 }
 
@@ -65,17 +71,20 @@ bool CAMFDecoder::QueueEndOfStreamMarker() {
   return true;
 }
 
-int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, bool endOfStream) {
+int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, uint64_t copyGeneration, bool endOfStream) {
   qdx::AMFPtr<amf::AMFData> block;
   for (;;) {
     if (m_bClosing) return 0;
     amf::AMF_RESULT res = amf::AMF_OK;
     bool fromParser = false;
+    uint64_t generation = copyGeneration;
     {
       std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
       if (m_pParser) {
         fromParser = true;
         res = m_pParser->QueryOutput(block.ReleaseAndGetAddressOf());
+        // A Reset drops the parser under this lock: its access units are of this generation.
+        generation = m_resetGeneration.load();
       } else if (copyPacket) {
         res = CopyPacketToBuffer(copyPacket, block);
       } else {
@@ -88,41 +97,49 @@ int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, bool end
       return DrainAndCollect();
     }
 
-    if (!SubmitBlock(block.Get(), &res)) return -1;
-    if (res == amf::AMF_FAIL) {
-      HostLog(W("CAMFDecoder::PutData Error: exit because of submit input failed err: 0x%08x"), res);
-      return 0;
-    }
-    NoteSubmission(res);
-    RaiseSignal(m_hInputEvent, m_bInputSubmitted);
-    if (res == amf::AMF_NEED_MORE_INPUT) {
-      // Complete access units that the parser still holds wait for the next call.
-      if (!endOfStream) return 0;
-      return DrainAndCollect();
-    }
-    // The worker's signal normally ends the wait as soon as it has taken output; room that
-    // comes without an output (input taken that gives no picture yet) is found by trying
-    // again after 1 ms, then 2, 4, ... up to the longest wait.
-    for (DWORD waitMs = 1; res == amf::AMF_INPUT_FULL || res == amf::AMF_DECODER_NO_FREE_SURFACES;
-         waitMs = std::min<DWORD>(waitMs * 2, kHandshakeWaitMs)) {
-      if (!WaitForRoom(waitMs)) return 0;
-      if (!SubmitBlock(block.Get(), &res)) return -1;
+    Submission submitted = SubmitBlock(block.Get(), generation, &res);
+    if (submitted == Submission::kDone) {
+      if (res == amf::AMF_FAIL) {
+        HostLog(W("CAMFDecoder::PutData Error: exit because of submit input failed err: 0x%08x"), res);
+        return 0;
+      }
       NoteSubmission(res);
+      RaiseSignal(m_hInputEvent, m_bInputSubmitted);
+      if (res == amf::AMF_NEED_MORE_INPUT) {
+        // Complete access units that the parser still holds wait for the next call.
+        if (!endOfStream) return 0;
+        return DrainAndCollect();
+      }
+      // The worker's signal normally ends the wait as soon as it has taken output; room
+      // that comes without an output (input taken that gives no picture yet) is found by
+      // trying again after 1 ms, then 2, 4, ... up to the longest wait.
+      for (DWORD waitMs = 1;
+           submitted == Submission::kDone && (res == amf::AMF_INPUT_FULL || res == amf::AMF_DECODER_NO_FREE_SURFACES);
+           waitMs = std::min<DWORD>(waitMs * 2, kHandshakeWaitMs)) {
+        if (!WaitForRoom(waitMs)) return 0;
+        submitted = SubmitBlock(block.Get(), generation, &res);
+        if (submitted == Submission::kDone) NoteSubmission(res);
+      }
     }
-    if (res != amf::AMF_OK) HostLog(W("CAMFDecoder::PutData submit input failed err: 0x%08x"), res);
+    if (submitted == Submission::kNoComponent) return -1;
+    if (submitted == Submission::kDone && res != amf::AMF_OK) {
+      HostLog(W("CAMFDecoder::PutData submit input failed err: 0x%08x"), res);
+    }
     // A packet is handed to the component once; the parser may hold further access units.
+    // A block from before a Reset is not handed over at all.
     if (!fromParser) return 0;
   }
 }
 
-bool CAMFDecoder::SubmitBlock(amf::AMFData* block, amf::AMF_RESULT* result) {
+CAMFDecoder::Submission CAMFDecoder::SubmitBlock(amf::AMFData* block, uint64_t generation, amf::AMF_RESULT* result) {
   std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
   if (!m_pDecoder) {
     HostLog(W("CAMFDecoder::PutData exit because m_pDecoder is nullptr"));
-    return false;
+    return Submission::kNoComponent;
   }
+  if (generation != m_resetGeneration.load()) return Submission::kFromBeforeReset;
   *result = m_pDecoder->SubmitInput(block);
-  return true;
+  return Submission::kDone;
 }
 
 int32_t CAMFDecoder::DrainAndCollect() {

@@ -15,6 +15,9 @@ void CAMFDecoder::Reset() {
 
   bool flushFailed = false;
   {
+    // What the component held, the parser, and the times PutData recorded for them go
+    // together, under the lock that PutData records and submits under: a packet that
+    // PutData handles meanwhile belongs wholly before or after the reset.
     std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
     if (m_pDecoder) {
       const amf::AMF_RESULT res = m_pDecoder->Flush();
@@ -24,23 +27,29 @@ void CAMFDecoder::Reset() {
         HostLog(W("amf Reset flush status = %d"), res);
       }
     }
-    // Outputs that the worker queried before this point are from before the reset.
+    // Outputs that the worker queried before this point, and blocks that PutData made
+    // before it, are from before the reset.
     ++m_resetGeneration;
     m_unansweredInputs = 0;
+    m_pParser.reset();  // PutData makes a new parser with the next H.264 packet
+    CSingleLock outputLock(&m_csOutput);
+    m_timeline.ClearPts();
   }
 
   if (flushFailed) {
     Close();
-    {
-      CSingleLock outputLock(&m_csOutput);
-      m_timeline.ClearPts();
-      m_readyPts.clear();
-    }
     HostLog(W("CAMFDecoder::Reset Init"));
     bool initialised;
     {
       // PutData may run meanwhile: it finds no component until Init has made the new one.
+      // What it recorded for the closed component is forgotten with it.
       std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
+      ++m_resetGeneration;
+      {
+        CSingleLock outputLock(&m_csOutput);
+        m_timeline.ClearPts();
+        m_readyPts.clear();
+      }
       initialised = Init(m_pStreamDesc, m_pConfigSet) != 0;
     }
     if (!initialised) {
@@ -55,7 +64,6 @@ void CAMFDecoder::Reset() {
   {
     CSingleLock outputLock(&m_csOutput);
     ReturnOutputsToPool();
-    m_timeline.ClearPts();
     // Read and cleared together, so that a worker ending from now on leaves its mark.
     restartWorker = m_bWorkerExited != 0;
     m_bWorkerExited = 0;
@@ -67,10 +75,6 @@ void CAMFDecoder::Reset() {
       CSingleLock outputLock(&m_csOutput);
       m_bWorkerExited = 1;  // no worker runs: the next Reset tries again
     }
-  }
-  {
-    std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
-    m_pParser.reset();
   }
   HostLog(W("CAMFDecoder::Reset Flush End"));
 }

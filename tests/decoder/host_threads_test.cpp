@@ -18,8 +18,8 @@ namespace decoder_test {
 namespace {
 
 constexpr int kInstances = 4;
-constexpr int kLifetimes = 3;  // instances that each host creates and destroys in turn
-constexpr int kSegments = 8;   // fed while the other thread resets; every other one ends the stream
+constexpr int kLifetimes = 4;  // instances that each host creates and destroys in turn
+constexpr int kSegments = 16;  // fed while the other thread resets; every other one ends the stream
 constexpr int kPacketsPerSegment = 10;
 constexpr int kTimesPerSegment = 1000;
 
