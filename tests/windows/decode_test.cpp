@@ -4,15 +4,29 @@
 #include <gtest/gtest.h>
 
 #include "decoding_fixture.h"
+#include "hevc_parameter_sets.h"
 
 namespace qdx::wintest {
 namespace {
 
+// H.265 finds its depth through the probe of the host's codec library (libvantadec.dll beside
+// the host's service library) when depthCode does not say 10 bits; the probe's answer decides
+// the surfaces' format, which the pixel checks see.
 const StreamCase kStreams[] = {
     {"D3D9_MPEG2_NV12", SharedDevice::D3D9, kFourccMPV2, 0, 8, kFrameKindD3D9Surface},
+    {"D3D9_AV1_NV12", SharedDevice::D3D9, kFourccAV1, 0, 8, kFrameKindD3D9Surface},
     {"D3D9_AV1_P010", SharedDevice::D3D9, kFourccAV01, 30, 10, kFrameKindD3D9Surface},
+    {"D3D9_HEVC_Main_probed_NV12", SharedDevice::D3D9, kFourccHEVC, 0, 8, kFrameKindD3D9Surface, 0,
+     &HevcMainParameterSets()},
+    {"D3D9_HEVC_depthCode10_P010", SharedDevice::D3D9, kFourccHEVC, 0, 10, kFrameKindD3D9Surface, 10},
     {"D3D11_MPEG2_NV12", SharedDevice::D3D11, kFourccMPV2, 0, 8, kFrameKindD3D11Texture},
-    {"D3D11_AV1_P010", SharedDevice::D3D11, kFourccAV01, 30, 10, kFrameKindD3D11Texture},
+    {"D3D11_AV01_NV12", SharedDevice::D3D11, kFourccAV01, 0, 8, kFrameKindD3D11Texture},
+    {"D3D11_AV1_P010", SharedDevice::D3D11, kFourccAV1, 30, 10, kFrameKindD3D11Texture},
+    {"D3D11_H265_Main_probed_NV12", SharedDevice::D3D11, kFourccH265, 0, 8, kFrameKindD3D11Texture, 0,
+     &HevcMainParameterSets()},
+    {"D3D11_H265_depthCode30_P010", SharedDevice::D3D11, kFourccH265, 0, 10, kFrameKindD3D11Texture, 30},
+    {"D3D11_HEVC_Main10_probed_P010", SharedDevice::D3D11, kFourccHEVC, 0, 10, kFrameKindD3D11Texture, 0,
+     &HevcMain10ParameterSets()},
 };
 
 class DecodeOnRealDevice : public DecodingFixture, public ::testing::WithParamInterface<StreamCase> {

@@ -37,8 +37,10 @@ void DecodingFixture::StartDecoding(const StreamCase& stream) {
   if (stream.device == SharedDevice::D3D9) hostDevice_ = HostDevices::Shared().D3D9();
   if (stream.device == SharedDevice::D3D11) hostDevice_ = HostDevices::Shared().D3D11();
 
-  const auto desc = DescribeStream(stream.fourcc, kWidth, kHeight, stream.depthCode2);
-  const Creation creation = Create(*desc);
+  const auto desc = DescribeStream(stream.fourcc, kWidth, kHeight, stream.depthCode2, stream.depthCode);
+  const CodecConfigSet config =
+      stream.configuration ? ConfigurationInSlot0(*stream.configuration) : CodecConfigSet{};
+  const Creation creation = Create(*desc, stream.configuration ? &config : nullptr);
   ASSERT_NE(creation.decoder, nullptr)
       << "Create refused the stream, error 0x" << std::hex << creation.errorOut;
   decoder_ = creation.decoder;

@@ -19,8 +19,11 @@ struct StreamCase {
   SharedDevice device;
   uint32_t fourcc;
   uint32_t depthCode2;  // 30 asks for 10-bit AV1 output
-  int bits;
+  int bits;             // of the output the plug-in must choose
   uint32_t kind;
+  uint32_t depthCode = 0;  // 10 or 30 asks for 10-bit H.265 output
+  // The host's configuration in slot 0, if any: H.265 parameter sets for the probe.
+  const std::vector<uint8_t>* configuration = nullptr;
 };
 
 class DecodingFixture : public PluginFixture {

@@ -25,14 +25,14 @@ void PluginFixture::ShareDevice(SharedDevice device) {
   gpusurvey::Reset();
 }
 
-PluginFixture::Creation PluginFixture::Create(const StreamDescription& desc) {
+PluginFixture::Creation PluginFixture::Create(const StreamDescription& desc, const CodecConfigSet* config) {
   Creation creation;
   entry_ = PluginModule::Loaded().DescriptorFor(desc.fourcc);
   if (!entry_) {
     ADD_FAILURE() << "no catalogue record for fourcc 0x" << std::hex << desc.fourcc;
     return creation;
   }
-  creation.decoder = entry_->Create(&desc, nullptr, nullptr, nullptr, &creation.errorOut);
+  creation.decoder = entry_->Create(&desc, config, nullptr, nullptr, &creation.errorOut);
   if (creation.decoder) created_.push_back(creation.decoder);
   return creation;
 }

@@ -30,7 +30,7 @@ class PluginFixture : public ::testing::Test {
   // Clean host services sharing `device`; the memory survey back to its default answer.
   void ShareDevice(SharedDevice device);
   // Create through the catalogue record of the stream's type (a test fails without one).
-  Creation Create(const StreamDescription& desc);
+  Creation Create(const StreamDescription& desc, const CodecConfigSet* config = nullptr);
   // Destroy through the catalogue; the decoder is no longer destroyed at the end.
   void Destroy(CAMFDecoder* decoder);
   const DecoderDescriptor& Entry() const { return *entry_; }

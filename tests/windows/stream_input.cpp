@@ -4,15 +4,23 @@
 
 namespace qdx::wintest {
 
-std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, int height,
-                                                  uint32_t depthCode2) {
+std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, int height, uint32_t depthCode2,
+                                                  uint32_t depthCode) {
   auto desc = std::make_unique<StreamDescription>();
   *desc = StreamDescription{};
   desc->fourcc = fourcc;
   desc->width = uint32_t(width);
   desc->height = uint32_t(height);
   desc->depthCode2 = depthCode2;
+  desc->depthCode = depthCode;
   return desc;
+}
+
+CodecConfigSet ConfigurationInSlot0(const std::vector<uint8_t>& bytes) {
+  CodecConfigSet config{};
+  config.blob[0] = const_cast<uint8_t*>(bytes.data());  // the plug-in only copies it
+  config.blobSize[0] = int32_t(bytes.size());
+  return config;
 }
 
 std::vector<uint8_t> PacketBytes(uint32_t fourcc, int n) {

@@ -11,10 +11,14 @@
 
 namespace qdx::wintest {
 
-// A zero-filled description of a stream of `fourcc`, 8-bit unless `depthCode2` says
-// otherwise, with pixel format 0 (the only one the plug-in decodes).
+// A zero-filled description of a stream of `fourcc`, 8-bit unless `depthCode2` (AV1) or
+// `depthCode` (H.265) says otherwise, with pixel format 0 (the only one the plug-in decodes).
 std::unique_ptr<StreamDescription> DescribeStream(uint32_t fourcc, int width, int height,
-                                                  uint32_t depthCode2 = 0);
+                                                  uint32_t depthCode2 = 0, uint32_t depthCode = 0);
+
+// A codec configuration as the host passes it: `bytes` in slot 0, the other slots empty. The
+// record points into `bytes`, which must outlive it.
+CodecConfigSet ConfigurationInSlot0(const std::vector<uint8_t>& bytes);
 
 // The bytes of the n-th packet of a test stream of `fourcc`: distinct for every n, of
 // varying length. For H.264, one whole access unit in start-code form (an access unit
