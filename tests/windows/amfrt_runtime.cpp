@@ -21,7 +21,9 @@ const AmfrtRuntime* AmfrtRuntime::Load() {
     const bool complete = Bind(module, "amfrt_reset", &bound->reset) &&
                           Bind(module, "amfrt_set_backend", &bound->setBackend) &&
                           Bind(module, "amfrt_live_objects", &bound->liveObjects) &&
-                          Bind(module, "amfrt_call_count", &bound->callCount);
+                          Bind(module, "amfrt_call_count", &bound->callCount) &&
+                          Bind(module, "amfrt_fault_add", &bound->faultAdd) &&
+                          Bind(module, "amfrt_fault_clear", &bound->faultClear);
     if (complete) return bound;
     delete bound;
     return nullptr;

@@ -12,6 +12,8 @@ struct AmfrtRuntime {
   decltype(&amfrt_set_backend) setBackend = nullptr;
   decltype(&amfrt_live_objects) liveObjects = nullptr;
   decltype(&amfrt_call_count) callCount = nullptr;
+  decltype(&amfrt_fault_add) faultAdd = nullptr;
+  decltype(&amfrt_fault_clear) faultClear = nullptr;
 
   // amfrt64.dll from the program's directory (the one the plug-in loads too), with every
   // function found; null when the DLL or a function is missing.

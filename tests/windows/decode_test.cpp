@@ -42,8 +42,10 @@ class DecodeOnRealDevice : public DecodingFixture, public ::testing::WithParamIn
 // goes on asking the component every 30 ms at most while it has nothing.
 TEST_P(DecodeOnRealDevice, WorkerThreadDeliversThePicturesInTimeOrderBeforeTheStreamEnds) {
   const int64_t times[] = {3000, 1000, 2000, 6000, 5000, 4000};
+  HoldOutput();
   for (int n = 0; n < 6; ++n)
     Submit(n, times[n], n == 2 ? std::vector<uint8_t>{1, 2, 3, 4, 5} : std::vector<uint8_t>{});
+  ReleaseOutput();
   EXPECT_EQ(CollectFrames(6, 10000), 6);
 
   const long before = QueryOutputCalls();
@@ -77,7 +79,9 @@ TEST_P(DecodeOnRealDevice, ResetDropsQueuedFramesAndDecodingStartsAgain) {
   const size_t begin = FindLine(log, "CAMFDecoder::Reset Begin");
   EXPECT_LT(FindLine(log, "CAMFDecoder::Reset Flush End", begin), log.size());
 
+  HoldOutput();
   for (int n = 10; n < 13; ++n) Submit(n, 5000 - n);
+  ReleaseOutput();
   EXPECT_EQ(CollectFrames(3, 10000), 3);
   uint32_t code = 1;
   EXPECT_EQ(Entry().LastError(decoder_, &code), 1);

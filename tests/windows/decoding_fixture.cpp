@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/amf/types.h"
 #include "stream_input.h"
 
 namespace qdx::wintest {
@@ -83,6 +84,12 @@ void DecodingFixture::Reset() {
   times_.clear();
   delivered_ = 0;
 }
+
+void DecodingFixture::HoldOutput() {
+  ASSERT_EQ(runtime_->faultAdd("AMFComponent::QueryOutput", 1, AMFRT_FAULT_ALWAYS, amf::AMF_REPEAT, 0), 0);
+}
+
+void DecodingFixture::ReleaseOutput() { runtime_->faultClear(); }
 
 FrameExpectation DecodingFixture::NextExpectation() const {
   FrameExpectation expected;

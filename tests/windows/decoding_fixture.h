@@ -41,6 +41,11 @@ class DecodingFixture : public PluginFixture {
   void Submit(int n, int64_t pts, std::vector<uint8_t> sideData = {});
   void EndStream();
   void Reset();
+  // While output is held, the component has no picture to give (QueryOutput answers
+  // AMF_REPEAT), so that every packet of a group is in before the first picture takes the
+  // smallest time waiting: each picture takes the smallest time waiting when it is taken.
+  void HoldOutput();
+  void ReleaseOutput();
   // Takes frames until `count` have come or `timeoutMs` has passed, checking each against
   // the model while its surface is lent; returns how many came.
   int CollectFrames(int count, DWORD timeoutMs);

@@ -18,7 +18,9 @@ class H264OnRealDevice : public DecodingFixture, public ::testing::WithParamInte
 
 TEST_P(H264OnRealDevice, AccessUnitsAreCutDecodedAndDeliveredInTimeOrder) {
   const int64_t times[] = {400, 100, 300, 200, 500};
+  HoldOutput();
   for (int n = 0; n < 5; ++n) Submit(n, times[n]);
+  ReleaseOutput();
   EXPECT_EQ(CollectFrames(4, 10000), 4);
   Sleep(100);
   EXPECT_EQ(Entry().GetFrame(decoder_), nullptr) << "the last access unit was cut before the stream ended";
