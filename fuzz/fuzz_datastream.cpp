@@ -5,6 +5,7 @@
 // everything is released (blocks freed with delete[] are left to LeakSanitizer).
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +88,7 @@ void Append(FuzzedDataProvider& input, AMFDataStreamAMF& stream, Model& model) {
   const bool copied = mode == AppendMode::kCopyTracked || mode == AppendMode::kCopy || mode == AppendMode::kCopyFails;
   const bool tracked = mode == AppendMode::kTakeOverTracked || mode == AppendMode::kCopyTracked;
   uint8_t* hostBytes = new uint8_t[bytes.size()];
-  std::memcpy(hostBytes, bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), hostBytes);  // an empty vector's data() may be null
   packet.data = mode == AppendMode::kNullData ? nullptr : hostBytes;
   if (copied) packet.copyFn = mode == AppendMode::kCopyFails ? &CopyNothing : &CopyPacket;
   if (tracked) {
