@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "side_data_tag.h"
 
 namespace qdxplay {
@@ -77,6 +79,93 @@ TEST_F(FrameChecksTest, ResetDropsWaitingTimesButKeepsFiledSideData) {
   checks.Fed(10, 2);
   EXPECT_TRUE(Deliver(checks, {10, 2}));
   EXPECT_TRUE(Deliver(checks, {10, 2})) << "nothing waits: the last time again, the latest side data";
+}
+
+// A host's calls in order: 'F' feeds a packet (time, index), 'D' takes a frame (time, the
+// packet index its side data carries).
+struct Step {
+  char call;
+  int64_t time;
+  long index;
+};
+
+struct TimeScenario {
+  const char* name;
+  std::vector<Step> steps;
+  bool lastFrameFails;  // every frame before the last passes
+};
+
+class FrameChecksTimeTest : public FrameChecksTest, public ::testing::WithParamInterface<TimeScenario> {};
+
+// The worker stamps pictures ahead of the host's calls, so a packet with a smaller time (a
+// damaged container's) may come after pictures that were stamped without it.
+TEST_P(FrameChecksTimeTest, FollowsEveryMomentOfStamping) {
+  FrameChecks checks(kFrameKindD3D11Texture);
+  const std::vector<Step>& steps = GetParam().steps;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    if (step.call == 'F') {
+      checks.Fed(step.time, uint64_t(step.index));
+      continue;
+    }
+    std::string problem;
+    const bool passes = Deliver(checks, {step.time, step.index}, &problem);
+    const bool shouldFail = GetParam().lastFrameFails && i + 1 == steps.size();
+    EXPECT_EQ(passes, !shouldFail) << "step " << i << ": " << problem;
+    if (shouldFail) {
+      EXPECT_FALSE(problem.empty());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, FrameChecksTimeTest,
+    ::testing::Values(
+        TimeScenario{"StampedBeforeASmallerTimeCame",
+                     {{'F', 10, 0},
+                      {'F', 11, 1},
+                      {'F', 12, 2},
+                      {'F', 5, 3},
+                      {'D', 10, 0},
+                      {'D', 11, 1},
+                      {'D', 5, 3},
+                      {'D', 12, 2}},
+                     false},
+        TimeScenario{"SmallerTimeTakenAtOnce",
+                     {{'F', 10, 0},
+                      {'F', 11, 1},
+                      {'F', 12, 2},
+                      {'F', 5, 3},
+                      {'D', 10, 0},
+                      {'D', 5, 3},
+                      {'D', 11, 1},
+                      {'D', 12, 2}},
+                     false},
+        TimeScenario{
+            "RepeatStampedBeforeTheTimeWentDown",
+            {{'F', 10, 0}, {'F', 11, 1}, {'F', 5, 2}, {'D', 10, 0}, {'D', 11, 1}, {'D', 11, 2}, {'D', 5, 2}},
+            false},
+        TimeScenario{"LargerTimeWhileASmallerOneWaited", {{'F', 5, 0}, {'F', 10, 1}, {'D', 10, 1}}, true},
+        TimeScenario{"SkipsAWaitingTime", {{'F', 10, 0}, {'F', 11, 1}, {'F', 5, 2}, {'D', 11, 1}}, true},
+        TimeScenario{"TakesATimeTwiceWhileAnotherWaits",
+                     {{'F', 10, 0}, {'F', 11, 1}, {'F', 5, 2}, {'D', 10, 0}, {'D', 5, 2}, {'D', 5, 2}},
+                     true},
+        TimeScenario{"RepeatsAnOldTime",
+                     {{'F', 10, 0}, {'F', 11, 1}, {'D', 10, 0}, {'D', 11, 1}, {'D', 10, 1}},
+                     true}),
+    [](const ::testing::TestParamInfo<TimeScenario>& info) { return std::string(info.param.name); });
+
+// A Reset whose flush failed initialises the decoder again: the side data filed before it is
+// gone, and a time fed again files its new packet's.
+TEST_F(FrameChecksTest, ReinitialisedDecoderFilesSideDataAfresh) {
+  FrameChecks checks(kFrameKindD3D11Texture);
+  checks.Fed(0, 0);
+  checks.Fed(1, 1);
+  checks.Reinitialised();
+  checks.Fed(1, 2);
+  checks.Fed(2, 3);
+  EXPECT_TRUE(Deliver(checks, {1, 2}));
+  EXPECT_TRUE(Deliver(checks, {2, 3}));
 }
 
 struct FaultCase {

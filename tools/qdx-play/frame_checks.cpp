@@ -1,19 +1,37 @@
 #include "frame_checks.h"
 
+#include <algorithm>
+
 #include "side_data_tag.h"
 
 namespace qdxplay {
 
+FrameChecks::FrameChecks(uint32_t expectedKind) : expectedKind_(expectedKind) { Reset(); }
+
 void FrameChecks::Fed(int64_t time, uint64_t index) {
-  waitingTimes_.insert(time);
+  fedTimes_.push_back(time);
   filedIndex_.emplace(time, index);  // a time already filed keeps its first packet's side data
   anyFed_ = true;
   lastIndex_ = index;
 }
 
-void FrameChecks::Reset() { waitingTimes_.clear(); }
+void FrameChecks::Reset() {
+  // Pictures stamped before the Reset are never delivered after it.
+  fedTimes_.clear();
+  fedBase_ = 0;
+  moments_.assign(1, StampMoment{0, {}});
+}
+
+void FrameChecks::Reinitialised() {
+  Reset();
+  filedIndex_.clear();
+}
 
 bool FrameChecks::Check(const DecodedFrame& frame, std::string* problem) {
+  return CheckRecord(frame, problem) && CheckTime(frame.pts, problem) && CheckSideData(frame, problem);
+}
+
+bool FrameChecks::CheckRecord(const DecodedFrame& frame, std::string* problem) const {
   if (frame.version != kDecodedFrameVersion || frame.field16 != 4 || frame.field80 != 1) {
     *problem = "frame record with unexpected fixed fields";
     return false;
@@ -27,24 +45,86 @@ bool FrameChecks::Check(const DecodedFrame& frame, std::string* problem) {
                std::to_string(frame.pitch);
     return false;
   }
-
-  // The smallest waiting time, or the last time again: the worker found no time waiting when it
-  // stamped the picture, which may have been before the host fed the packets it fed since.
-  const bool hasWaiting = !waitingTimes_.empty();
-  if (hasWaiting && frame.pts == *waitingTimes_.begin()) {
-    waitingTimes_.erase(waitingTimes_.begin());
-  } else if (frame.pts != lastTime_) {
-    *problem = "frame time " + std::to_string(frame.pts) + ", expected " +
-               (hasWaiting ? std::to_string(*waitingTimes_.begin()) + " or " : std::string()) +
-               std::to_string(lastTime_) + " again";
-    return false;
-  }
-  lastTime_ = frame.pts;
   if (frame.pts2 != frame.pts) {
     *problem = "frame times differ: " + std::to_string(frame.pts) + " and " + std::to_string(frame.pts2);
     return false;
   }
+  return true;
+}
 
+void FrameChecks::NextMoments(const StampMoment& from, int64_t time, std::vector<StampMoment>* next) const {
+  // Stamped with nothing waiting, before any further packet came: the last time again.
+  if (from.waiting.empty() && time == lastTime_) next->push_back(from);
+  // Stamped with the smallest waiting time: at the first moment that it is `time`. Later
+  // moments while it still is add only feeds, which the next frame's search adds itself.
+  StampMoment moment = from;
+  size_t fed = from.fedBefore;
+  const size_t fedEnd = fedBase_ + fedTimes_.size();
+  for (;;) {
+    if (!moment.waiting.empty()) {
+      const int64_t smallest = *moment.waiting.begin();
+      if (smallest == time) {
+        moment.waiting.erase(moment.waiting.begin());
+        moment.fedBefore = fed;
+        next->push_back(std::move(moment));
+        return;
+      }
+      if (smallest < time) return;  // further feeds never make the smallest time larger
+    }
+    if (fed == fedEnd) return;
+    moment.waiting.insert(fedTimes_[fed++ - fedBase_]);
+  }
+}
+
+bool FrameChecks::Follows(const StampMoment& earlier, const StampMoment& later) const {
+  if (earlier.fedBefore > later.fedBefore) return false;
+  std::multiset<int64_t> waiting = earlier.waiting;
+  for (size_t fed = earlier.fedBefore; fed < later.fedBefore; ++fed)
+    waiting.insert(fedTimes_[fed - fedBase_]);
+  return waiting == later.waiting;
+}
+
+void FrameChecks::ForgetUnreachableFeeds() {
+  size_t earliest = fedBase_ + fedTimes_.size();
+  for (const StampMoment& moment : moments_) earliest = std::min(earliest, moment.fedBefore);
+  fedTimes_.erase(fedTimes_.begin(), fedTimes_.begin() + ptrdiff_t(earliest - fedBase_));
+  fedBase_ = earliest;
+}
+
+bool FrameChecks::CheckTime(int64_t time, std::string* problem) {
+  std::vector<StampMoment> next;
+  for (const StampMoment& moment : moments_) NextMoments(moment, time, &next);
+  if (next.empty()) {
+    std::set<int64_t> possible;
+    for (const StampMoment& moment : moments_) {
+      if (moment.waiting.empty()) possible.insert(lastTime_);
+      std::multiset<int64_t> waiting = moment.waiting;
+      for (size_t fed = moment.fedBefore; fed < fedBase_ + fedTimes_.size(); ++fed) {
+        waiting.insert(fedTimes_[fed - fedBase_]);
+        possible.insert(*waiting.begin());
+      }
+      if (!moment.waiting.empty()) possible.insert(*moment.waiting.begin());
+    }
+    *problem = "frame time " + std::to_string(time) + ", expected one of";
+    for (int64_t candidate : possible) *problem += " " + std::to_string(candidate);
+    if (possible.empty()) *problem += " none";
+    return false;
+  }
+  // Keep each moment once, and none that another one reaches by feeds alone.
+  std::vector<StampMoment> kept;
+  for (size_t i = 0; i < next.size(); ++i) {
+    bool redundant = false;
+    for (size_t j = 0; j < next.size() && !redundant; ++j)
+      redundant = j != i && Follows(next[j], next[i]) && !(next[j] == next[i] && j > i);
+    if (!redundant) kept.push_back(std::move(next[i]));
+  }
+  moments_ = std::move(kept);
+  lastTime_ = time;
+  ForgetUnreachableFeeds();
+  return true;
+}
+
+bool FrameChecks::CheckSideData(const DecodedFrame& frame, std::string* problem) {
   uint64_t index = 0;
   const bool tagged = ReadPacketIndex(frame.sideData, &index);
   if (!anyFed_) {
