@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -81,6 +82,60 @@ TEST_P(Framemd5AgainstFfmpeg, GivesFfmpegsBytes) {
 INSTANTIATE_TEST_SUITE_P(Streams, Framemd5AgainstFfmpeg,
                          ::testing::Values("BA_MW_D.264", "Cisco_Men_whisper_640x320_CABAC_Bframe_9.264",
                                            "CVFC1_Sony_C.jsv", "QCIF_2P_I_allIPCM.264"));
+
+// An intra-only MPEG-2 file in Matroska whose times go back now and then: by less than 1.6
+// frames, by more, and behind a frame that was dropped. Each picture is
+// written with its own packet's time, as ffmpeg's decoder gives it; ffmpeg writes some of them
+// one slot later than their time and drops the others.
+TEST(Framemd5Writer, HandlesTimesGoingBackAsFfmpegDoes) {
+  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+  const std::string input = TempPath("times_back.mkv");
+  const std::string reference = TempPath("times_back_ffmpeg.framemd5");
+  const std::string output = TempPath("times_back.framemd5");
+  const std::string times =
+      "if(eq(N\\,4)\\,40\\,if(eq(N\\,6)\\,160\\,if(eq(N\\,7)\\,190\\,if(eq(N\\,8)\\,320\\,if(eq(N\\,9)\\,"
+      "280\\,"
+      "if(eq(N\\,10)\\,300\\,PTS))))))";
+  ASSERT_EQ(
+      std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=32x32:rate=25 -frames:v 13 -c:v mpeg2video "
+                   "-g 1 -bsf:v 'setts=pts=" +
+                   times + "' " + input + " && ffmpeg -v error -y -i " + input + " -f framemd5 " + reference)
+                      .c_str()),
+      0);
+
+  std::string error;
+  std::unique_ptr<Demuxer> demuxer = Demuxer::Open(input, &error);
+  ASSERT_TRUE(demuxer) << error;
+  std::unique_ptr<LibavcodecDecoder> decoder =
+      LibavcodecDecoder::Open(demuxer->info(), LibavcodecSettings{}, &error);
+  ASSERT_TRUE(decoder) << error;
+  HostPacketSource packets(demuxer.get(), 0, 0);
+  const FrameTiming timing{packets.timeBase(), packets.frameDuration(), demuxer->info().frameRate,
+                           demuxer->info().sampleAspect};
+  std::unique_ptr<FrameWriter> writer = MakeFrameWriter("framemd5", output, timing, &error);
+  ASSERT_TRUE(writer) << error;
+  std::deque<int64_t> timesInOrder;
+  auto drain = [&] {
+    Picture picture;
+    while (decoder->Receive(&picture)) {
+      ASSERT_FALSE(timesInOrder.empty());
+      ASSERT_TRUE(writer->Write(picture, timesInOrder.front(), &error)) << error;
+      timesInOrder.pop_front();
+    }
+  };
+  HostPacket packet;
+  while (packets.Next(&packet, &error)) {
+    timesInOrder.push_back(packet.time);
+    ASSERT_TRUE(decoder->Send(packet.bytes, &error)) << error;
+    drain();
+  }
+  ASSERT_TRUE(decoder->Send({}, &error)) << error;
+  drain();
+  ASSERT_TRUE(writer->Finish(&error)) << error;
+  EXPECT_EQ(writer->framesDropped(), 3u);
+  EXPECT_EQ(ReadFile(output), ReadFile(reference));
+  for (const std::string& path : {input, reference, output}) std::remove(path.c_str());
+}
 
 TEST(Y4mWriter, WritesHeaderAndFramesAndRefusesASizeChange) {
   const std::string output = TempPath("frames.y4m");

@@ -111,6 +111,8 @@ class DecodeRun {
     std::string detail = CodecName(demuxer_.info().codec);
     if (options_.seekAfter >= 0) detail += ", " + std::to_string(framesBeforeSeek_) + " frames before the seek";
     if (problems_) detail += ", " + std::to_string(problems_) + " frames failed their checks";
+    if (const uint64_t dropped = writer_->framesDropped())
+      detail += ", " + std::to_string(dropped) + " frames not written as their times went too far back";
     return detail;
   }
 

@@ -24,8 +24,10 @@ class FrameWriter {
   virtual ~FrameWriter() = default;
   // False when the writer takes no pixels, so that the caller need not read them back.
   virtual bool needsPixels() const { return true; }
-  // `time` in FrameTiming::timeBase; frames come in display order.
+  // `time` in FrameTiming::timeBase; frames come in display order. A writer may drop a frame
+  // whose time lies too far back, as ffmpeg does, and counts it.
   virtual bool Write(const Picture& picture, int64_t time, std::string* error) = 0;
+  virtual uint64_t framesDropped() const { return 0; }
   // Completes the output; false with a message when it could not be written.
   virtual bool Finish(std::string* error) = 0;
 };

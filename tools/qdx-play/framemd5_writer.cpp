@@ -1,7 +1,14 @@
 // framemd5 through libavformat's framemd5 muxer: the frames go in as rawvideo packets, the
 // planar bytes that ffmpeg's rawvideo encoder would make, so header, hashes and layout are
-// FFmpeg's own. As ffmpeg does, times are counted in frames from the first picture shown.
+// FFmpeg's own. As ffmpeg does, times are counted in frames from the first picture shown, and
+// times that go back are handled as ffmpeg's variable frame rate output handles them: a frame
+// at or after the next free slot is written at its time; one that comes less than 1.6 frames
+// before that slot is written in it; one from further back is dropped. The last frame's time
+// given again is written again, with that time.
 #include "frame_writers.h"
+
+#include <algorithm>
+#include <cstdint>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -37,9 +44,20 @@ class Framemd5Writer final : public FrameWriter {
       *error = "out of memory";
       return false;
     }
-    std::copy(picture.bytes.begin(), picture.bytes.end(), packet->data);
     const AVRational in{timing_.timeBase.num, timing_.timeBase.den};
-    packet->pts = packet->dts = av_rescale_q(time - origin_, in, stream_->time_base);
+    const int64_t slot = av_rescale_q(time - origin_, in, stream_->time_base);
+    const double frames = double(time - origin_) * av_q2d(in) / av_q2d(stream_->time_base);
+    if (time != lastTime_ && frames <= double(nextSlot_) - 1.6) {
+      av_packet_free(&packet);
+      ++dropped_;
+      return true;
+    }
+    std::copy(picture.bytes.begin(), picture.bytes.end(), packet->data);
+    // A time given again (the plug-in repeats the last one when it has no other) keeps its slot.
+    packet->pts = packet->dts = time == lastTime_ ? lastSlot_ : std::max(nextSlot_, slot);
+    lastTime_ = time;
+    lastSlot_ = packet->pts;
+    nextSlot_ = packet->pts + 1;
     packet->duration = std::max<int64_t>(1, av_rescale_q(timing_.frameDuration, in, stream_->time_base));
     packet->stream_index = 0;
     packet->flags |= AV_PKT_FLAG_KEY;
@@ -51,6 +69,8 @@ class Framemd5Writer final : public FrameWriter {
     }
     return true;
   }
+
+  uint64_t framesDropped() const override { return dropped_; }
 
   bool Finish(std::string* error) override {
     if (!stream_) {  // no frame: an empty output, as ffmpeg leaves it
@@ -103,6 +123,10 @@ class Framemd5Writer final : public FrameWriter {
   AVFormatContext* muxer_ = nullptr;
   AVStream* stream_ = nullptr;
   int64_t origin_ = 0;
+  int64_t nextSlot_ = INT64_MIN / 2;  // the first slot after the last frame written, in frames
+  int64_t lastSlot_ = 0;
+  int64_t lastTime_ = INT64_MIN;  // of the last frame written
+  uint64_t dropped_ = 0;
 };
 
 }  // namespace
