@@ -149,6 +149,7 @@ int RunDecode(const DecodeOptions& options) {
   std::unique_ptr<Demuxer> demuxer = Demuxer::Open(options.input, &error);
   if (!demuxer) return Fail(error);
   const VideoStreamInfo& info = demuxer->info();
+  if (demuxer->probingCut()) Tell("probing " + options.input + " took too long; decoding with what it found");
   if (options.chunk && info.codec != VideoCodec::H264) return Fail("--chunk applies to H.264 streams only");
   if (options.chunk && options.seekAfter >= 0) return Fail("--seek needs whole packets; it does not go with --chunk");
   if (options.pauseBeforeSeekMs && options.seekAfter < 0) return Fail("--pause goes with --seek");

@@ -1,5 +1,8 @@
 #include "demuxer.h"
 
+#include <chrono>
+#include <cstdio>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
@@ -36,7 +39,41 @@ const AVInputFormat* RawFormatFor(const std::string& path) {
   return nullptr;
 }
 
+std::string Seconds(int64_t milliseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", double(milliseconds) / 1000.0);
+  return text;
+}
+
 }  // namespace
+
+// Ends libavformat's blocking work (opening, probing, reading) once a moment has passed, until
+// it is disarmed. libavformat keeps the callback in the input's I/O context as well, so it lives
+// as long as the input.
+class ProbeDeadline {
+ public:
+  explicit ProbeDeadline(int64_t milliseconds)
+      : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)) {}
+  AVIOInterruptCB callback() { return {&Passed, this}; }
+  bool passed() const { return armed_ && std::chrono::steady_clock::now() >= end_; }
+  void Disarm() { armed_ = false; }
+
+ private:
+  static int Passed(void* self) { return static_cast<ProbeDeadline*>(self)->passed() ? 1 : 0; }
+  std::chrono::steady_clock::time_point end_;
+  bool armed_ = true;
+};
+
+// Opens `path` with the probing bounds; a format of null lets libavformat probe for one.
+static int OpenInput(const std::string& path, const AVInputFormat* format, const ProbeLimits& limits,
+                     ProbeDeadline* deadline, AVFormatContext** context) {
+  *context = avformat_alloc_context();
+  if (!*context) return AVERROR(ENOMEM);
+  (*context)->interrupt_callback = deadline->callback();
+  (*context)->probesize = limits.bytes;
+  (*context)->max_analyze_duration = limits.analyzeMicroseconds;
+  return avformat_open_input(context, path.c_str(), format, nullptr);  // frees the context on failure
+}
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -54,24 +91,34 @@ const char* CodecName(VideoCodec codec) {
   return "?";
 }
 
-std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, std::string* error) {
+std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, std::string* error,
+                                       const ProbeLimits& limits) {
+  auto deadlineOwner = std::make_unique<ProbeDeadline>(limits.wallMilliseconds);
+  ProbeDeadline& deadline = *deadlineOwner;
   AVFormatContext* format = nullptr;
-  int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+  int result = OpenInput(path, nullptr, limits, &deadline, &format);
   // Probing wants a stream that decodes; a damaged one is still read as what its name says.
-  if (const AVInputFormat* raw = result < 0 ? RawFormatFor(path) : nullptr)
-    result = avformat_open_input(&format, path.c_str(), raw, nullptr);
+  if (const AVInputFormat* raw = result < 0 && !deadline.passed() ? RawFormatFor(path) : nullptr)
+    result = OpenInput(path, raw, limits, &deadline, &format);
   if (result < 0) {
-    *error = "cannot open " + path + ": " + AvError(result);
+    *error =
+        "cannot read " + path + ": " +
+        (deadline.passed() ? "no format recognised within " + Seconds(limits.wallMilliseconds) + " of probing"
+                           : AvError(result) + " (not a file of a video format that FFmpeg reads)");
     return nullptr;
   }
   // A stream whose parameters cannot be found is still read: its packets go to the decoder as
   // they are, and the picture size stays unknown, as a host that trusts its decoder would do.
+  // So is one whose probing ran out of time.
   avformat_find_stream_info(format, nullptr);
+  const bool probingCut = deadline.passed();
+  deadline.Disarm();  // the packets are read without a deadline
 
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   VideoStreamInfo info;
   if (index < 0 || !CodecFromId(format->streams[index]->codecpar->codec_id, &info.codec)) {
-    *error = path + ": no H.264, H.265, MPEG-2 or AV1 video stream";
+    *error = "cannot read " + path + ": no H.264, H.265, MPEG-2 or AV1 video stream" +
+             (probingCut ? " found within " + Seconds(limits.wallMilliseconds) + " of probing" : "");
     avformat_close_input(&format);
     return nullptr;
   }
@@ -89,7 +136,10 @@ std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, std::string* err
   info.extradata.assign(parameters->extradata, parameters->extradata + parameters->extradata_size);
   for (unsigned i = 0; i < format->nb_streams; ++i)
     if (int(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
-  return std::unique_ptr<Demuxer>(new Demuxer(format, index, std::move(info)));
+  std::unique_ptr<Demuxer> demuxer(new Demuxer(format, index, std::move(info)));
+  demuxer->probingCut_ = probingCut;
+  demuxer->deadline_ = std::move(deadlineOwner);
+  return demuxer;
 }
 
 Demuxer::Demuxer(AVFormatContext* format, int streamIndex, VideoStreamInfo info)

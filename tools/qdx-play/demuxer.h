@@ -45,11 +45,23 @@ struct DemuxedPacket {
   int64_t position = -1;  // byte offset of the packet in the file; -1 when unknown
 };
 
+// How much of a file is read to find its streams and their parameters before the packets
+// are read. A damaged raw stream can keep libavformat's analysis busy for minutes; past
+// these bounds the streams are taken as far as they were found.
+struct ProbeLimits {
+  int64_t bytes = 5 << 20;                // read for probing, at most
+  int64_t analyzeMicroseconds = 5000000;  // of the stream's own time, at most
+  int64_t wallMilliseconds = 10000;       // spent on probing, at most
+};
+
+class ProbeDeadline;
+
 class Demuxer {
  public:
   // Null with a message in `error` when the file cannot be read or has no video stream of a
   // supported codec.
-  static std::unique_ptr<Demuxer> Open(const std::string& path, std::string* error);
+  static std::unique_ptr<Demuxer> Open(const std::string& path, std::string* error,
+                                       const ProbeLimits& limits = ProbeLimits{});
   ~Demuxer();
   Demuxer(const Demuxer&) = delete;
   Demuxer& operator=(const Demuxer&) = delete;
@@ -59,6 +71,8 @@ class Demuxer {
   // start ends the stream like the end of the file, as a player would; `readError` tells them apart.
   bool Next(DemuxedPacket* packet);
   bool readError() const { return readError_; }
+  // Probing ran out of time: the stream's parameters are those found until then.
+  bool probingCut() const { return probingCut_; }
 
  private:
   Demuxer(AVFormatContext* format, int streamIndex, VideoStreamInfo info);
@@ -68,6 +82,8 @@ class Demuxer {
   int streamIndex_;
   VideoStreamInfo info_;
   bool readError_ = false;
+  bool probingCut_ = false;
+  std::unique_ptr<ProbeDeadline> deadline_;  // disarmed; the input's I/O context still calls it
 };
 
 }  // namespace qdxplay
