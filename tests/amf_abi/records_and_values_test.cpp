@@ -98,22 +98,6 @@ struct RecordRow {
   std::size_t runtimeAlign;
 };
 
-TEST(RuntimeRecords, HaveTheRuntimesSizeAndAlignment) {
-#define RECORD(Type, Size, Align) \
-  { #Type, sizeof(amf::Type), alignof(amf::Type), Size, Align }
-  const RecordRow rows[] = {
-      RECORD(AMFRect, 16, 4),        RECORD(AMFSize, 8, 4),           RECORD(AMFPoint, 8, 4),
-      RECORD(AMFRate, 8, 4),         RECORD(AMFRatio, 8, 4),          RECORD(AMFColor, 4, 1),
-      RECORD(AMFGuid, 16, 4),        RECORD(AMFVariantStruct, 24, 8), RECORD(AMFFloatSize, 8, 4),
-      RECORD(AMFFloatPoint2D, 8, 4), RECORD(AMFFloatPoint3D, 12, 4),  RECORD(AMFFloatVector4D, 16, 4),
-  };
-#undef RECORD
-  for (const RecordRow& row : rows) {
-    EXPECT_EQ(row.size, row.runtimeSize) << row.record;
-    EXPECT_EQ(row.align, row.runtimeAlign) << row.record;
-  }
-}
-
 struct FieldRow {
   const char* field;
   std::size_t offset;
@@ -122,53 +106,21 @@ struct FieldRow {
   std::size_t runtimeSize;
 };
 
-TEST(RuntimeRecords, HaveTheRuntimesFields) {
-#define FIELD(Type, Field, Offset, Size) \
-  { #Type "." #Field, offsetof(amf::Type, Field), sizeof(amf::Type::Field), Offset, Size }
-  const FieldRow rows[] = {
-      FIELD(AMFRect, left, 0, 4),
-      FIELD(AMFRect, top, 4, 4),
-      FIELD(AMFRect, right, 8, 4),
-      FIELD(AMFRect, bottom, 12, 4),
-      FIELD(AMFSize, width, 0, 4),
-      FIELD(AMFSize, height, 4, 4),
-      FIELD(AMFPoint, x, 0, 4),
-      FIELD(AMFPoint, y, 4, 4),
-      FIELD(AMFRate, num, 0, 4),
-      FIELD(AMFRate, den, 4, 4),
-      FIELD(AMFRatio, num, 0, 4),
-      FIELD(AMFRatio, den, 4, 4),
-      FIELD(AMFColor, r, 0, 1),
-      FIELD(AMFColor, g, 1, 1),
-      FIELD(AMFColor, b, 2, 1),
-      FIELD(AMFColor, a, 3, 1),
-      FIELD(AMFColor, rgba, 0, 4),
-      FIELD(AMFGuid, data1, 0, 4),
-      FIELD(AMFGuid, data2, 4, 2),
-      FIELD(AMFGuid, data3, 6, 2),
-      // The runtime's data41 to data48, one byte each from offset 8.
-      FIELD(AMFGuid, data4, 8, 8),
-      FIELD(AMFVariantStruct, type, 0, 4),
-      FIELD(AMFVariantStruct, boolValue, 8, 1),
-      FIELD(AMFVariantStruct, int64Value, 8, 8),
-      FIELD(AMFVariantStruct, doubleValue, 8, 8),
-      FIELD(AMFVariantStruct, stringValue, 8, 8),
-      FIELD(AMFVariantStruct, wstringValue, 8, 8),
-      FIELD(AMFVariantStruct, pInterface, 8, 8),
-      FIELD(AMFVariantStruct, rectValue, 8, 16),
-      FIELD(AMFVariantStruct, sizeValue, 8, 8),
-      FIELD(AMFVariantStruct, pointValue, 8, 8),
-      FIELD(AMFVariantStruct, rateValue, 8, 8),
-      FIELD(AMFVariantStruct, ratioValue, 8, 8),
-      FIELD(AMFVariantStruct, colorValue, 8, 4),
-      FIELD(AMFVariantStruct, floatValue, 8, 4),
-      FIELD(AMFVariantStruct, floatSizeValue, 8, 8),
-      FIELD(AMFVariantStruct, floatPoint2DValue, 8, 8),
-      FIELD(AMFVariantStruct, floatPoint3DValue, 8, 12),
-      FIELD(AMFVariantStruct, floatVector4DValue, 8, 16),
-  };
-#undef FIELD
-  for (const FieldRow& row : rows) {
+TEST(RuntimeRecords, HaveTheRuntimesLayout) {
+  std::vector<RecordRow> records;
+  std::vector<FieldRow> fields;
+#define AMF_RECORD(Type, Size, Align) \
+  records.push_back({#Type, sizeof(amf::Type), alignof(amf::Type), Size, Align});
+#define AMF_FIELD(Type, Field, Offset, Size) \
+  fields.push_back({#Type "." #Field, offsetof(amf::Type, Field), sizeof(amf::Type::Field), Offset, Size});
+#include "tests/amf_abi/runtime_records.inc"
+#undef AMF_RECORD
+#undef AMF_FIELD
+  for (const RecordRow& row : records) {
+    EXPECT_EQ(row.size, row.runtimeSize) << row.record;
+    EXPECT_EQ(row.align, row.runtimeAlign) << row.record;
+  }
+  for (const FieldRow& row : fields) {
     EXPECT_EQ(row.offset, row.runtimeOffset) << row.field;
     EXPECT_EQ(row.size, row.runtimeSize) << row.field;
   }
