@@ -4,6 +4,7 @@
 #include "d3d11_4.h"
 #include "gpusurvey_control.h"
 #include "host_control.h"
+#include "sim/amfrt/amfrt_control.h"
 #include "winapi_machine.h"
 
 namespace qdxplay {
@@ -55,6 +56,12 @@ std::unique_ptr<HostEnvironment> HostEnvironment::Create(const HostOptions& opti
     qdx::host::SetD3D9Device(host->d3d9_.Get());
   }
   qdx::host::SetLogEcho(options.log);
+  for (const RuntimeFault& fault : options.faults) {
+    if (amfrt_fault_add(fault.method.c_str(), fault.nthCall, fault.repeat, fault.result, 0) != 0) {
+      *error = "the runtime has no method " + fault.method + " to script";
+      return nullptr;
+    }
+  }
   return host;
 }
 

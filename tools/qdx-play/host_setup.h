@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/ref_ptr.h"
@@ -18,14 +19,24 @@ enum class HostDevice {
   None,   // no device: the plug-in scans the display adapters and the runtime makes its own
 };
 
+// A fault script of the AMF runtime stand-in (amfrt_control.h): calls nthCall to
+// nthCall + repeat - 1 of the method give `result`.
+struct RuntimeFault {
+  std::string method;  // e.g. "AMFContext::AllocSurface"
+  long nthCall = 1;
+  long repeat = 1;
+  int result = 1;  // AMF_FAIL
+};
+
 struct HostOptions {
   HostDevice device = HostDevice::D3D11;
   bool log = false;  // echo the plug-in's log lines to standard error
+  std::vector<RuntimeFault> faults;  // scripted in the runtime before the plug-in is loaded
 };
 
 class HostEnvironment {
  public:
-  // Null with a message when a device cannot be made.
+  // Null with a message when a device cannot be made or a fault script is refused.
   static std::unique_ptr<HostEnvironment> Create(const HostOptions& options, std::string* error);
   // Puts the stand-ins back as they were; the devices go when nothing else holds them.
   ~HostEnvironment();

@@ -81,6 +81,26 @@ bool ParseDisplay(const std::string& value, std::vector<DisplayOption>* displays
   return true;
 }
 
+// METHOD,NTH[,REPEAT[,RESULT]], each number decimal or 0x-hexadecimal; NTH and REPEAT from 1.
+bool ParseFault(const std::string& value, std::vector<RuntimeFault>* faults) {
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t comma = value.find(',', start);
+    parts.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  uint32_t numbers[3] = {1, 1, 1};
+  bool valid = parts.size() >= 2 && parts.size() <= 4 && !parts[0].empty();
+  std::string unused;
+  for (size_t i = 1; valid && i < parts.size(); ++i)
+    valid = ParseUnsigned32(parts[i], &numbers[i - 1], &unused);
+  if (!valid || numbers[0] == 0 || numbers[1] == 0 || numbers[0] > 0x7FFFFFFF || numbers[1] > 0x7FFFFFFF)
+    return false;
+  faults->push_back({parts[0], long(numbers[0]), long(numbers[1]), int(numbers[2])});
+  return true;
+}
+
 // The machine options that take a value, each with the parser of its value.
 struct ValueOption {
   const char* name;
@@ -173,6 +193,12 @@ HostOptionParse ParseHostOption(const std::vector<std::string>& args, size_t* in
     host->device = HostDevice::None;
   } else if (option == "--log") {
     host->log = true;
+  } else if (option == "--fault") {
+    if (*index + 1 >= args.size() || !ParseFault(args[*index + 1], &host->faults)) {
+      *error = option + " takes METHOD,NTH[,REPEAT[,RESULT]] with NTH and REPEAT from 1";
+      return HostOptionParse::kInvalid;
+    }
+    ++*index;
   } else if (const ValueOption* valueOption = FindValueOption(option)) {
     if (*index + 1 >= args.size()) {
       *error = option + " takes a value";

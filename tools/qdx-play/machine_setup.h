@@ -48,7 +48,11 @@ struct HostOptions;
   "                         a display adapter, in the order given (repeatable); FLAGS are the\n" \
   "                         DISPLAY_DEVICE bits, 1 attached to the desktop, 4 primary (default:\n" \
   "                         \\\\.\\DISPLAY1, described by the adapter's name, flags 5)\n" \
-  "  --log                  show the plug-in's log\n"
+  "  --log                  show the plug-in's log\n" \
+  "  --fault METHOD,NTH[,REPEAT[,RESULT]]\n" \
+  "                         the runtime stand-in gives RESULT (default 1, AMF_FAIL) from calls NTH\n" \
+  "                         to NTH+REPEAT-1 (default 1) of METHOD, e.g. AMFComponent::SubmitInput\n" \
+  "                         (repeatable)\n"
 
 enum class HostOptionParse {
   kNotHostOption,
@@ -56,7 +60,7 @@ enum class HostOptionParse {
   kInvalid,  // *error says why
 };
 
-// Reads the option that starts at args[*index]: --d3d9, --no-device and --log into
+// Reads the option that starts at args[*index]: --d3d9, --no-device, --log and --fault into
 // `host`, the machine's description into `machine`.
 HostOptionParse ParseHostOption(const std::vector<std::string>& args, size_t* index, HostOptions* host,
                                 MachineOptions* machine, std::string* error);
