@@ -1,22 +1,24 @@
 #!/bin/bash
-# Runs the Windows test program under Wine, in three phases that need different machines:
-#   1. an AMD adapter (PCI 1002:67DF) set through Wine's registry: everything but 2 and 3;
+# Runs the Windows test program under Wine, in phases that need different machines:
+#   1. an AMD adapter (PCI 1002:67DF) set through Wine's registry: everything but 2 to 4;
 #   2. a copy of the program's directory without amfrt64.dll: MissingRuntime.*;
-#   3. an NVIDIA adapter (10DE:1C03): OtherVendor.*.
+#   3. an NVIDIA adapter (10DE:1C03): OtherVendor.*;
+#   4. with PACKAGE_ZIP, the packaged qdx_amf.dll unpacked into a host's folder with the
+#      program and the host's libraries: the module, catalogue and release checks.
 # Every wine command runs in one X session with one wine server, in a fresh prefix made
 # inside the build tree; the server is ended at the end, whatever happened, since
 # Direct3D fails in a later session otherwise. Exits non-zero when any phase fails.
 #
-# Usage: run_under_wine.sh BIN_DIR TEST_PROGRAM WORK_DIR
+# Usage: run_under_wine.sh BIN_DIR TEST_PROGRAM WORK_DIR [PACKAGE_ZIP]
 set -u
 
 if [ "${1:-}" != "--in-x-session" ]; then
-  [ $# -eq 3 ] || { echo "usage: $0 BIN_DIR TEST_PROGRAM WORK_DIR" >&2; exit 2; }
+  [ $# -eq 3 ] || [ $# -eq 4 ] || { echo "usage: $0 BIN_DIR TEST_PROGRAM WORK_DIR [PACKAGE_ZIP]" >&2; exit 2; }
   command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)" >&2; exit 2; }
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --in-x-session "$@"
 fi
 shift
-bin_dir=$1 program=$2 work_dir=$3
+bin_dir=$1 program=$2 work_dir=$3 package_zip=${4:-}
 
 wine=${QDX_WINE:-/usr/lib/wine/wine64}
 wineserver=${QDX_WINESERVER:-/usr/lib/wine/wineserver}
@@ -59,7 +61,22 @@ started=$SECONDS
 "$wine" wineboot --init || { echo "cannot make the Wine prefix" >&2; exit 1; }
 set_adapter 0x1002 0x67df || { echo "cannot set Wine's adapter identity" >&2; exit 1; }
 echo "=== prefix ready in $((SECONDS - started)) s"
-run_phase amd-adapter "$bin_dir" "-*MissingRuntime.*:*OtherVendor.*"
+run_phase amd-adapter "$bin_dir" "-*MissingRuntime.*:*OtherVendor.*:*PackagedModule.*"
+
+if [ -n "$package_zip" ]; then
+  # The package as a host vendor unpacks it, the DLL placed beside the host's libraries.
+  packaged="$work_dir/packaged"
+  mkdir -p "$packaged"
+  if (cd "$packaged" && cmake -E tar xf "$package_zip"); then
+    product=$(find "$packaged" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    cp "$bin_dir/$program" "$bin_dir/ZR_Log.DLL" "$bin_dir/GpuSurvey.dll" "$bin_dir/amfrt64.dll" \
+      "$bin_dir/libvantadec.dll" "$product"/ || failed=1
+    run_phase packaged "$product" "ShippedModule.*:Catalogue.*:VersionResource.*:PackagedModule.*"
+  else
+    echo "=== cannot unpack $package_zip"
+    failed=1
+  fi
+fi
 
 # The program, the plug-in and the host's libraries, but no AMF runtime.
 without_runtime="$work_dir/bin-without-amfrt"
