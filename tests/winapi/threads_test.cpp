@@ -107,6 +107,33 @@ TEST_F(ThreadTest, SuspendedStartIsRefused) {
   EXPECT_EQ(_beginthreadex(nullptr, 0, nullptr, &gate, 0, nullptr), 0u);
 }
 
+unsigned __stdcall BusyFor30Ms(void*) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+  volatile unsigned spins = 0;
+  while (std::chrono::steady_clock::now() < end) spins = spins + 1;
+  return 0;
+}
+
+TEST_F(ThreadTest, StartedThreadsCountTheProcessorTimeTheyUseRunningAndEnded) {
+  Gate gate;
+  const unsigned long long before = winapi_started_threads_cpu_ns();
+  HANDLE waiting = Begin(gate);
+  HANDLE busy = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, BusyFor30Ms, nullptr, 0, nullptr));
+  ASSERT_NE(waiting, nullptr);
+  ASSERT_NE(busy, nullptr);
+  ASSERT_EQ(WaitForSingleObject(busy, INFINITE), WAIT_OBJECT_0);
+  const unsigned long long afterBusy = winapi_started_threads_cpu_ns();
+  // The busy thread's 30 ms, less what a loaded machine took from it; the waiting one adds
+  // next to none, as does this thread's own work, which is not counted.
+  EXPECT_GE(afterBusy - before, 20000000ull);
+  EXPECT_LT(afterBusy - before, 200000000ull);
+  SetEvent(gate.open);
+  ASSERT_EQ(WaitForSingleObject(waiting, INFINITE), WAIT_OBJECT_0);
+  EXPECT_GE(winapi_started_threads_cpu_ns(), afterBusy) << "ended threads keep their time";
+  CloseHandle(waiting);
+  CloseHandle(busy);
+}
+
 TEST(SleepTest, SleepsAtLeastTheTimeAsked) {
   const auto start = std::chrono::steady_clock::now();
   Sleep(20);

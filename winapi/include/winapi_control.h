@@ -19,5 +19,8 @@ WINAPI_EXPORT unsigned winapi_open_handle_count(void);
 // started: all that ended, and those that the time-out ended (WAIT_TIMEOUT) because
 // nobody signalled the object in time. Polls with a time-out of 0 are not counted.
 WINAPI_EXPORT unsigned long long winapi_timed_wait_count(void);
+// Processor time, in nanoseconds, that the threads started by _beginthreadex have used since
+// the process started: the ended ones and the running ones alike.
+WINAPI_EXPORT unsigned long long winapi_started_threads_cpu_ns(void);
 WINAPI_EXPORT unsigned long long winapi_timed_waits_run_out(void);
 }

@@ -2,11 +2,14 @@
 // it signals when its procedure has returned; the handle holds another, so the handle
 // can be closed while the thread runs and waited for after the thread has ended.
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "../sync/handle_table.h"
 #include "process.h"
@@ -17,6 +20,19 @@
 namespace {
 
 std::atomic<unsigned> failingStarts{0};
+
+// Processor time of the threads that _beginthreadex started: those that ended, summed, and
+// those that run, by their clocks.
+std::mutex startedThreadsMutex;
+unsigned long long endedThreadsCpuNs = 0;
+std::set<pthread_t> runningThreads;
+
+unsigned long long CpuNs(clockid_t clock) {
+  timespec now{};
+  if (clock_gettime(clock, &now) != 0) return 0;
+  return static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
+         static_cast<unsigned long long>(now.tv_nsec);
+}
 std::atomic<unsigned> startsThatWaitForTheEnd{0};
 
 struct ThreadStart {
@@ -29,7 +45,16 @@ struct ThreadStart {
 void* RunThread(void* param) {
   std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(param));
   winapi_thread::AdoptThreadId(start->id);
+  {
+    std::lock_guard<std::mutex> lock(startedThreadsMutex);
+    runningThreads.insert(pthread_self());
+  }
   start->procedure(start->argument);
+  {
+    std::lock_guard<std::mutex> lock(startedThreadsMutex);
+    endedThreadsCpuNs += CpuNs(CLOCK_THREAD_CPUTIME_ID);
+    runningThreads.erase(pthread_self());
+  }
   start->ended->Signal();
   return nullptr;
 }
@@ -59,8 +84,9 @@ int CreateDetachedThread(unsigned stackSize, ThreadStart* start) {
 
 extern "C" {
 
-WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize, _beginthreadex_proc_type startAddress,
-                                       void* argList, unsigned initFlag, unsigned* threadId) {
+WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize,
+                                       _beginthreadex_proc_type startAddress, void* argList,
+                                       unsigned initFlag, unsigned* threadId) {
   if (!startAddress || (initFlag & CREATE_SUSPENDED)) {
     errno = EINVAL;
     return 0;
@@ -70,7 +96,8 @@ WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize, _begi
     return 0;
   }
   auto ended = std::make_shared<winapi_sync::Waitable>(/*manualReset=*/true, /*signalled=*/false);
-  auto start = std::make_unique<ThreadStart>(ThreadStart{startAddress, argList, winapi_thread::NewThreadId(), ended});
+  auto start =
+      std::make_unique<ThreadStart>(ThreadStart{startAddress, argList, winapi_thread::NewThreadId(), ended});
   const DWORD id = start->id;
   // The handle exists before the thread runs, so the thread may end and be waited for at once.
   HANDLE handle = winapi_sync::OpenHandle(ended);
@@ -87,6 +114,16 @@ WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize, _begi
 }
 
 WINAPI_EXPORT void winapi_fail_next_thread_starts(unsigned count) { failingStarts.store(count); }
+
+WINAPI_EXPORT unsigned long long winapi_started_threads_cpu_ns(void) {
+  std::lock_guard<std::mutex> lock(startedThreadsMutex);
+  unsigned long long total = endedThreadsCpuNs;
+  for (pthread_t thread : runningThreads) {
+    clockid_t clock;
+    if (pthread_getcpuclockid(thread, &clock) == 0) total += CpuNs(clock);
+  }
+  return total;
+}
 
 WINAPI_EXPORT void winapi_end_next_threads_before_start_returns(unsigned count) {
   startsThatWaitForTheEnd.store(count);
