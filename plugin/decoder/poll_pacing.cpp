@@ -6,12 +6,13 @@ uint32_t CPollPacing::NextWaitUs(Clock::time_point now) {
   uint32_t wait;
   if (m_emptyQueries == 0) {
     m_stretchStart = now;
-    // Three quarters: the picture is rarely ready before that, and the short waits after
-    // it find it soon after.
-    wait = m_typicalStretchUs / 4 * 3;
+    m_stepUs = std::max(kShortestWaitUs, m_pictureUs / 4);
+    // Three quarters: the picture is rarely ready before that, and the steps after it
+    // find it soon after.
+    wait = m_pictureUs / 4 * 3;
   } else {
-    const uint32_t doublings = std::min<uint32_t>(m_emptyQueries - 1, 16);
-    wait = uint32_t(std::min<uint64_t>(uint64_t(kShortestWaitUs) << doublings, kLongestWaitUs));
+    if (m_emptyQueries > kEvenSteps) m_stepUs = std::min(kLongestWaitUs, m_stepUs + m_stepUs / 2);
+    wait = m_stepUs;
   }
   ++m_emptyQueries;
   return std::clamp(wait, kShortestWaitUs, kLongestWaitUs);
@@ -22,5 +23,13 @@ void CPollPacing::OutputTaken(Clock::time_point now) {
   m_emptyQueries = 0;
   const auto stretch = std::chrono::duration_cast<std::chrono::microseconds>(now - m_stretchStart).count();
   const uint32_t stretchUs = uint32_t(std::clamp<long long>(stretch, 0, kLongestWaitUs));
-  m_typicalStretchUs = m_typicalStretchUs == 0 ? stretchUs : (m_typicalStretchUs * 3 + stretchUs) / 4;
+  if (m_pictureUs == 0) {
+    // The first picture of a stream also pays for what is done once (surfaces made and
+    // touched the first time): half of it is nearer what the next ones take.
+    m_pictureUs = stretchUs / 2;
+  } else if (stretchUs < m_pictureUs) {
+    m_pictureUs = stretchUs;
+  } else {
+    m_pictureUs = (m_pictureUs * 3 + stretchUs) / 4;
+  }
 }

@@ -1,13 +1,19 @@
 // How long the output side waits before asking the component again while it holds input
 // that it has not answered. The runtime tells nobody when a picture is ready, so the
 // worker (and the end-of-stream collection) must ask; asking too late stalls a fast
-// decoder, asking too often burns processor time.
+// decoder and delays the frame, asking too often burns processor time.
 //
 // A stretch is the run of empty queries between two outputs. Its first wait is most of
-// the length that recent stretches had (a decoder's time per picture changes slowly);
-// the waits after it start short and double, so that a picture is found within about
-// twice the time it took, and a component that keeps something forever (a picture it
-// holds back) is asked less and less often, at most every kLongestWaitUs.
+// what a picture took lately (a decoder's time per picture changes slowly). The waits
+// after it are short steps, a quarter of that time (kShortestWaitUs at least), so that a
+// picture is found soon after it is ready; after a few steps each one grows by half, so
+// that a component that keeps something for long (a picture it holds back, an input that
+// gives none) is asked less and less often, at most every kLongestWaitUs.
+//
+// What a picture took is learnt from the stretches: the first counts half, a shorter one is
+// believed at once (the
+// first wait then shrinks until it falls short again), a longer one moves it a quarter of
+// the way, so that one slow picture does not make the next ones late.
 //
 // Threading: not thread-safe; one user at a time (the worker, or the end-of-stream
 // collection while the worker is stopped).
@@ -31,7 +37,11 @@ class CPollPacing {
   void Forget() { m_emptyQueries = 0; }
 
  private:
+  // Short steps of a stretch before they begin to grow.
+  static constexpr uint32_t kEvenSteps = 4;
+
   uint32_t m_emptyQueries = 0;
+  uint32_t m_stepUs = kShortestWaitUs;  // the current short step of this stretch
   Clock::time_point m_stretchStart;
-  uint32_t m_typicalStretchUs = 0;  // a running average of recent stretches
+  uint32_t m_pictureUs = 0;  // what a picture took lately; 0 before the first one
 };

@@ -24,22 +24,30 @@ std::vector<uint32_t> Stretch(CPollPacing& pacing, Clock::time_point start, int 
   return waits;
 }
 
-TEST(PollPacing, AFirstStretchStartsShortAndDoublesUpToTheLongestWait) {
+TEST(PollPacing, AFirstStretchTakesShortStepsThatGrowByHalfUpToTheLongestWait) {
   CPollPacing pacing;
   Clock::time_point end;
-  EXPECT_THAT(Stretch(pacing, Clock::time_point{}, 12, &end),
-              testing::ElementsAre(100, 100, 200, 400, 800, 1600, 3200, 6400, 12800, 25600, 30000, 30000));
+  const std::vector<uint32_t> waits = Stretch(pacing, Clock::time_point{}, 40, &end);
+  EXPECT_THAT(std::vector<uint32_t>(waits.begin(), waits.begin() + 8),
+              testing::ElementsAre(100, 100, 100, 100, 100, 150, 225, 337));
+  EXPECT_EQ(waits.back(), CPollPacing::kLongestWaitUs);
 }
 
-TEST(PollPacing, AStretchBeginsWithMostOfWhatRecentStretchesLasted) {
+TEST(PollPacing, AStretchBeginsWithMostOfWhatAPictureTookLately) {
   CPollPacing pacing;
-  const Clock::time_point start{};
+  Clock::time_point now{};
   Clock::time_point end;
-  Stretch(pacing, start, 4, &end);  // 100 + 100 + 200 + 400: 800 us
-  pacing.OutputTaken(end);
-  EXPECT_THAT(Stretch(pacing, end, 3, &end), testing::ElementsAre(600, 100, 200));
-  pacing.OutputTaken(end);  // 900 us: the average moves a quarter of the way
-  EXPECT_EQ(pacing.NextWaitUs(end), (800u * 3 + 900u) / 4 / 4 * 3);
+  Stretch(pacing, now, 16, &end);
+  pacing.OutputTaken(now + microseconds(1600));  // the first picture counts half: 800 us
+  now += microseconds(100000);
+  // Three quarters of it, then steps of a quarter.
+  EXPECT_THAT(Stretch(pacing, now, 3, &end), testing::ElementsAre(600, 200, 200));
+  pacing.OutputTaken(now + microseconds(1200));  // longer: a quarter of the way, 900 us
+  now += microseconds(100000);
+  EXPECT_EQ(pacing.NextWaitUs(now), 900u / 4 * 3);
+  pacing.OutputTaken(now + microseconds(400));  // shorter: believed at once
+  now += microseconds(100000);
+  EXPECT_EQ(pacing.NextWaitUs(now), 400u / 4 * 3);
 }
 
 TEST(PollPacing, OutputsWithoutAWaitAndForgottenStretchesTeachNothing) {
