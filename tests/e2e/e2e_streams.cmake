@@ -127,3 +127,13 @@ add_test(NAME e2e.bench_smoke
          COMMAND sh -c "out=$(\"$0\" -i \"$1\" --bench --rounds 1) && echo \"$out\" && echo \"$out\" | tail -n 1 | grep -Eq '^ratio [0-9]+[.][0-9]+$'"
                  ${E2E_QDX_PLAY} ${E2E_GENERATED}/h264_bframes.h264)
 set_tests_properties(e2e.bench_smoke PROPERTIES TIMEOUT 120 LABELS e2e FIXTURES_REQUIRED generated_streams)
+# The runtime standing for fast hardware: the plug-in against its component alone, and
+# played at a pace with its latencies, both on a short stream.
+add_test(NAME e2e.bench_model_smoke
+         COMMAND sh -c "out=$(\"$0\" -i \"$1\" --bench --rounds 1 --model --decode-us 200) && echo \"$out\" && echo \"$out\" | grep -q '^component ' && echo \"$out\" | grep -q '^processor time a picture: ' && echo \"$out\" | tail -n 1 | grep -Eq '^ratio [0-9]+[.][0-9]+$'"
+                 ${E2E_QDX_PLAY} ${E2E_GENERATED}/h264_bframes.h264)
+add_test(NAME e2e.paced_model_smoke
+         COMMAND sh -c "out=$(\"$0\" -i \"$1\" --paced --rate 500 --model --decode-us 200) && echo \"$out\" && echo \"$out\" | grep -Eq '^picture ready in the component -> GetFrame returned it: median [0-9.]+ ms, p99 [0-9.]+ ms, max [0-9.]+ ms' && echo \"$out\" | grep -q '^first packet -> first frame: ' && echo \"$out\" | grep -Eq '^([0-9]+) frames of \\1 packets$'"
+                 ${E2E_QDX_PLAY} ${E2E_GENERATED}/h264_bframes.h264)
+set_tests_properties(e2e.bench_model_smoke e2e.paced_model_smoke
+                     PROPERTIES TIMEOUT 120 LABELS e2e FIXTURES_REQUIRED generated_streams)

@@ -7,6 +7,8 @@
 #include "decode.h"
 #include "machine_setup.h"
 #include "modes.h"
+#include "paced.h"
+#include "runtime_model.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -37,14 +39,26 @@ const char kDecodeUsage[] =
     "  the plug-in's timed waits (its 30 ms waits between PutData and its worker) ran out\n"
     "  instead of being woken; then the totals, the ratio of the totals and of the two sides'\n"
     "  fastest passes and, last, \"ratio R\", the median over the rounds of the plug-in's frame\n"
-    "  rate over libavcodec's.\n"
+    "  rate over libavcodec's. With --model, the other side is the runtime's decoder component fed\n"
+    "  and drained directly, without the plug-in. Also prints the processor time a picture of the\n"
+    "  plug-in's worker and of the host's thread in its calls (with --model: beside the worker's copy\n"
+    "  of one picture).\n"
+    "qdx-play -i FILE --paced [--rate FPS] [HOST OPTIONS]\n"
+    "  Plays FILE through the plug-in as live video: PutData of each packet at the stream's frame\n"
+    "  rate (or FPS a second) on one thread, GetFrame of each frame as soon as it is there on\n"
+    "  another. Prints the latency from a picture leaving the runtime's component to GetFrame, from\n"
+    "  each packet's PutData to its frame, and from the first packet to the first frame, and the\n"
+    "  processor time of the plug-in's threads fed nothing for a second and a picture while playing.\n"
+    "RUNTIME OPTIONS (every mode of -i FILE)\n"
+    "  --model                the runtime's model backend: pictures made at memory speed, not decoded\n"
+    "  --decode-us N          with --model: the decoding time of each picture, in microseconds (default 0)\n"
+    "  --in-flight N          with --model: pictures decoded at once (default 1)\n"
     "STREAM OPTIONS\n"
     "  --depth-code N         the depthCode to describe the stream with (default 30 when deeper\n"
     "                         than 8 bits, else 0; 0 leaves an H.265 stream to the 10-bit probe)\n"
     "  --fourcc CODE          the stream type to ask for (default H264, HEVC, MPV2 or AV01)\n"
     "  --size WxH             the picture size to describe the stream with when FFmpeg finds\n"
-    "                         none (without it: 0x0)\n"
-    QDX_PLAY_HOST_OPTIONS_USAGE;
+    "                         none (without it: 0x0)\n" QDX_PLAY_HOST_OPTIONS_USAGE;
 
 namespace {
 
@@ -72,7 +86,10 @@ bool ParseSize(const std::string& text, uint32_t* width, uint32_t* height) {
 
 struct CommandLine {
   DecodeOptions decode;
+  RuntimeModelOptions model;
   bool bench = false;
+  bool paced = false;
+  double rate = 0;
   int rounds = BenchOptions{}.rounds;
   int threads = BenchOptions{}.threads;
 };
@@ -121,6 +138,19 @@ bool Parse(const std::vector<std::string>& args, CommandLine* line) {
       ++i;
     } else if (arg == "--bench") {
       line->bench = true;
+    } else if (arg == "--paced") {
+      line->paced = true;
+    } else if (arg == "--rate") {
+      if (!numberOption(1, 10000)) return false;
+      line->rate = double(number);
+    } else if (arg == "--model") {
+      line->model.enabled = true;
+    } else if (arg == "--decode-us") {
+      if (!numberOption(0, 1000000)) return false;
+      line->model.decodeTimeUs = int(number);
+    } else if (arg == "--in-flight") {
+      if (!numberOption(1, 64)) return false;
+      line->model.picturesInFlight = int(number);
     } else if (arg == "--rounds") {
       if (!numberOption(1, 1000)) return false;
       line->rounds = int(number);
@@ -145,6 +175,10 @@ bool Parse(const std::vector<std::string>& args, CommandLine* line) {
     std::fputs("qdx-play: -i FILE is missing\n", stderr);
     return false;
   }
+  if (line->bench && line->paced) {
+    std::fputs("qdx-play: --bench and --paced are two modes; give one\n", stderr);
+    return false;
+  }
   return true;
 }
 
@@ -155,8 +189,25 @@ int RunDecodeMode(const std::vector<std::string>& args) {
   if (!Parse(args, &line)) return kExitError;
   // FFmpeg's errors (a damaged stream) are worth seeing; its notes on probing are not.
   av_log_set_level(AV_LOG_ERROR);
-  if (!line.bench) return RunDecode(line.decode);
+  if (line.paced) {
+    PacedOptions paced;
+    paced.input = line.decode.input;
+    paced.rate = line.rate;
+    paced.records = line.decode.records;
+    paced.host = line.decode.host;
+    paced.machine = line.decode.machine;
+    paced.model = line.model;
+    return RunPaced(paced);
+  }
+  if (!line.bench) {
+    if (!ApplyRuntimeModel(line.model)) {
+      std::fputs("qdx-play: this build of the runtime has no model backend\n", stderr);
+      return kExitError;
+    }
+    return RunDecode(line.decode);
+  }
   BenchOptions bench;
+  bench.model = line.model;
   bench.input = line.decode.input;
   bench.rounds = line.rounds;
   bench.threads = line.threads;

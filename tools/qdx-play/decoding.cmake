@@ -30,10 +30,16 @@ target_link_libraries(qdx_play_decoding PUBLIC qdx_options winapi PkgConfig::QDX
 function(qdx_play_add_decoding target)
   target_sources(${target} PRIVATE
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/bench.cpp
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/component_pass.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cpu_pinning.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode_mode.cpp
-    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/plugin_host.cpp)
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/paced.cpp
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/plugin_host.cpp
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/runtime_model.cpp
+    # The plug-in's copy of a picture and its choice of component, for the component's own pass.
+    ${CMAKE_SOURCE_DIR}/plugin/decoder/component_table.cpp
+    ${CMAKE_SOURCE_DIR}/plugin/decoder/d3d_copy.cpp)
   target_link_libraries(${target} PRIVATE qdx_play_decoding amfrt)
   # Built with the program, so that `cmake --build --target qdx-play` gives all it loads.
   add_dependencies(${target} qdx_amf vantadec)

@@ -1,0 +1,172 @@
+#include "component_pass.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "access_unit_feed.h"
+#include "decoder/component_table.h"
+#include "decoder/d3d_copy.h"
+#include "thread_cpu.h"
+
+namespace qdxplay {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Far beyond any pass: a component that stops answering fails the pass instead of hanging it.
+constexpr auto kPassLimit = std::chrono::seconds(120);
+
+// A picture that the component has taken back its surface of.
+bool TakeOne(amf::AMFComponent* component, amf::AMF_RESULT* result) {
+  qdx::AMFPtr<amf::AMFData> output;
+  *result = component->QueryOutput(output.ReleaseAndGetAddressOf());
+  return output != nullptr;
+}
+
+std::vector<std::vector<uint8_t>> H264Units(amf::AMFContext* context, const HostStreamRecords& records,
+                                            const std::vector<HostPacket>& packets) {
+  std::vector<std::vector<uint8_t>> units;
+  AccessUnitFeed feed(context);
+  auto keep = [&units](amf::AMFBuffer& unit) {
+    const auto* bytes = static_cast<const uint8_t*>(unit.GetNative());
+    units.emplace_back(bytes, bytes + unit.GetSize());
+  };
+  feed.Append(records.configuration.data(), records.configuration.size());
+  for (const HostPacket& packet : packets) {
+    feed.Append(packet.bytes.data(), packet.bytes.size());
+    feed.Drain(keep);
+  }
+  feed.AppendEndOfStream();
+  feed.Drain(keep);
+  return units;
+}
+
+}  // namespace
+
+std::unique_ptr<ComponentRunner> ComponentRunner::Open(const HostStreamRecords& records,
+                                                       const std::vector<HostPacket>& packets,
+                                                       IDirect3DDevice9* d3d9, ID3D11Device* d3d11,
+                                                       std::string* error) {
+  std::unique_ptr<ComponentRunner> runner(new ComponentRunner());
+  if (runner->runtime_.Init() != amf::AMF_OK) {
+    *error = "the AMF runtime amfrt64.dll could not be loaded";
+    return nullptr;
+  }
+  amf::AMFContext* context = nullptr;
+  if (runner->runtime_.GetFactory()->CreateContext(&context) != amf::AMF_OK || !context) {
+    *error = "the AMF runtime made no context";
+    return nullptr;
+  }
+  runner->context_ = qdx::AMFPtr<amf::AMFContext>::Adopt(context);
+  runner->memoryType_ = d3d11 ? amf::AMF_MEMORY_DX11 : amf::AMF_MEMORY_DX9;
+  const amf::AMF_RESULT bound =
+      d3d11 ? runner->context_->InitDX11(d3d11, amf::AMF_DX11_0) : runner->context_->InitDX9(d3d9);
+  if (bound != amf::AMF_OK) {
+    *error = "the AMF context refused the host's device";
+    return nullptr;
+  }
+  runner->records_ = records;
+  if (records.description.fourcc == kFourccH264) {
+    runner->buffers_ = H264Units(runner->context_.Get(), records, packets);
+  } else {
+    for (const HostPacket& packet : packets) runner->buffers_.push_back(packet.bytes);
+  }
+  return runner;
+}
+
+ComponentRunner::~ComponentRunner() {
+  if (context_) context_->Terminate();
+}
+
+bool ComponentRunner::Pass(uint64_t* frames, double* seconds, std::string* error) {
+  const StreamDescription& desc = records_.description;
+  const DecoderComponentChoice* choice = FindDecoderComponent(desc.fourcc, false);
+  qdx::AMFPtr<amf::AMFComponent> component;
+  if (!choice || runtime_.GetFactory()->CreateComponent(context_.Get(), choice->componentId,
+                                                        component.ReleaseAndGetAddressOf()) != amf::AMF_OK) {
+    *error = "the runtime made no decoder component for the stream";
+    return false;
+  }
+  component->SetProperty(AMF_TIMESTAMP_MODE, amf::VariantInt64(amf::AMF_TS_DECODE));
+  if (desc.fourcc != kFourccH264 && !records_.configuration.empty()) {
+    qdx::AMFPtr<amf::AMFBuffer> extra;
+    context_->AllocBuffer(amf::AMF_MEMORY_HOST, records_.configuration.size(),
+                          extra.ReleaseAndGetAddressOf());
+    if (extra) {
+      std::memcpy(extra->GetNative(), records_.configuration.data(), records_.configuration.size());
+      component->SetProperty(AMF_VIDEO_DECODER_EXTRADATA, amf::VariantInterface(extra.Get()));
+    }
+  }
+  if (component->Init(amf::AMF_SURFACE_NV12, amf::amf_int32(desc.width), amf::amf_int32(desc.height)) !=
+      amf::AMF_OK) {
+    *error = "the decoder component did not initialise";
+    return false;
+  }
+
+  uint64_t taken = 0;
+  amf::AMF_RESULT result = amf::AMF_OK;
+  const Clock::time_point start = Clock::now();
+  auto stuck = [&] {
+    if (Clock::now() - start < kPassLimit) return false;
+    *error = "the decoder component stopped answering";
+    return true;
+  };
+  for (const std::vector<uint8_t>& bytes : buffers_) {
+    qdx::AMFPtr<amf::AMFBuffer> buffer;
+    context_->AllocBuffer(amf::AMF_MEMORY_HOST, bytes.size(), buffer.ReleaseAndGetAddressOf());
+    if (!buffer) {
+      *error = "the runtime gave no input buffer";
+      return false;
+    }
+    std::memcpy(buffer->GetNative(), bytes.data(), bytes.size());
+    for (;;) {
+      result = component->SubmitInput(buffer.Get());
+      if (result != amf::AMF_INPUT_FULL && result != amf::AMF_DECODER_NO_FREE_SURFACES) break;
+      amf::AMF_RESULT queried;
+      if (TakeOne(component.Get(), &queried)) {
+        ++taken;
+      } else {
+        if (stuck()) return false;
+        std::this_thread::yield();
+      }
+    }
+    if (result != amf::AMF_OK && result != amf::AMF_NEED_MORE_INPUT) {
+      *error = "SubmitInput gave err:" + std::to_string(int(result));
+      return false;
+    }
+    amf::AMF_RESULT queried;
+    while (TakeOne(component.Get(), &queried)) ++taken;
+  }
+  component->Drain();
+  for (;;) {
+    if (TakeOne(component.Get(), &result)) {
+      ++taken;
+      continue;
+    }
+    if (result == amf::AMF_EOF) break;
+    if (stuck()) return false;
+    std::this_thread::yield();
+  }
+  *seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  *frames = taken;
+  component->Terminate();
+  return true;
+}
+
+double ComponentRunner::CopyCpuUs(int copies) {
+  const StreamDescription& desc = records_.description;
+  qdx::AMFPtr<amf::AMFSurface> source, destination;
+  context_->AllocSurface(memoryType_, amf::AMF_SURFACE_NV12, amf::amf_int32(desc.width),
+                         amf::amf_int32(desc.height), source.ReleaseAndGetAddressOf());
+  context_->AllocSurface(memoryType_, amf::AMF_SURFACE_NV12, amf::amf_int32(desc.width),
+                         amf::amf_int32(desc.height), destination.ReleaseAndGetAddressOf());
+  if (!source || !destination || copies <= 0) return -1;
+  CopyDecodedSurface(context_.Get(), memoryType_, source.Get(), destination.Get());  // first touch
+  const uint64_t start = ThreadCpuNs();
+  for (int i = 0; i < copies; ++i)
+    CopyDecodedSurface(context_.Get(), memoryType_, source.Get(), destination.Get());
+  return double(ThreadCpuNs() - start) / 1000.0 / copies;
+}
+
+}  // namespace qdxplay
