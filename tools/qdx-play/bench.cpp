@@ -14,6 +14,7 @@
 #include "host_error_text.h"
 #include "host_packets.h"
 #include "libavcodec_decoder.h"
+#include "loaded_stream.h"
 #include "plugin_host.h"
 #include "sim/amfrt/amfrt_control.h"
 #include "thread_cpu.h"
@@ -23,11 +24,6 @@ namespace qdxplay {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "qdx-play: %s\n", message.c_str());
-  return kExitError;
-}
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
@@ -201,21 +197,15 @@ double Median(std::vector<double> values) {
 
 int RunBench(const BenchOptions& options) {
   std::string error;
-  std::unique_ptr<Demuxer> demuxer = Demuxer::Open(options.input, &error);
-  if (!demuxer) return Fail(error);
-  HostStreamRecords records;
-  if (!DescribeStream(demuxer->info(), options.records, &records, &error)) return Fail(error);
+  LoadedStream stream;
+  if (!LoadStream(options.input, options.records, &stream, &error)) return Fail(error);
+  const std::unique_ptr<Demuxer>& demuxer = stream.demuxer;
+  const HostStreamRecords& records = stream.records;
+  const std::vector<HostPacket>& packets = stream.packets;
   // Both decoders get the same bytes: the packets as the host hands them to the plug-in, and
   // for H.264 the parameter sets in the same start-code form.
   VideoStreamInfo libavcodecInfo = demuxer->info();
   libavcodecInfo.extradata = records.configuration;
-  std::vector<HostPacket> packets;
-  {
-    HostPacketSource source(demuxer.get(), records.nalLengthSize, 0);
-    HostPacket packet;
-    while (source.Next(&packet, &error)) packets.push_back(std::move(packet));
-    if (!error.empty()) return Fail(error);
-  }
 
   PluginHost host;
   if (!host.Open(options.host, options.machine, records.description.fourcc, &error)) return Fail(error);

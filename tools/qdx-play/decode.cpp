@@ -23,10 +23,6 @@ namespace {
 // One line on standard error, where qdx-play says what happens and what goes wrong.
 void Tell(const std::string& message) { std::fprintf(stderr, "qdx-play: %s\n", message.c_str()); }
 
-int Fail(const std::string& message) {
-  Tell(message);
-  return kExitError;
-}
 
 // One run: the stream, the plug-in's decoder, and the frames written so far.
 class DecodeRun {
@@ -143,6 +139,11 @@ bool NothingLeftAfterDestroy() {
 }
 
 }  // namespace
+
+int Fail(const std::string& message) {
+  Tell(message);
+  return kExitError;
+}
 
 int RunDecode(const DecodeOptions& options) {
   std::string error;

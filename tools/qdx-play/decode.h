@@ -33,4 +33,7 @@ struct DecodeOptions {
 
 int RunDecode(const DecodeOptions& options);
 
+// Says "qdx-play: MESSAGE" on standard error and gives kExitError, for the decoding modes.
+int Fail(const std::string& message);
+
 }  // namespace qdxplay

@@ -34,6 +34,7 @@ function(qdx_play_add_decoding target)
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cpu_pinning.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/decode_mode.cpp
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/loaded_stream.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/paced.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/plugin_host.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/runtime_model.cpp

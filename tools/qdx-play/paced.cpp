@@ -13,6 +13,7 @@
 #include "demuxer.h"
 #include "host_error_text.h"
 #include "host_packets.h"
+#include "loaded_stream.h"
 #include "plugin_host.h"
 #include "sim/amfrt/amfrt_control.h"
 #include "winapi_control.h"
@@ -21,11 +22,6 @@ namespace qdxplay {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "qdx-play: %s\n", message.c_str());
-  return kExitError;
-}
 
 long long NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -65,17 +61,9 @@ struct Playback {
 
 int RunPaced(const PacedOptions& options) {
   std::string error;
-  std::unique_ptr<Demuxer> demuxer = Demuxer::Open(options.input, &error);
-  if (!demuxer) return Fail(error);
-  HostStreamRecords records;
-  if (!DescribeStream(demuxer->info(), options.records, &records, &error)) return Fail(error);
-  std::vector<HostPacket> packets;
-  {
-    HostPacketSource source(demuxer.get(), records.nalLengthSize, 0);
-    HostPacket packet;
-    while (source.Next(&packet, &error)) packets.push_back(std::move(packet));
-    if (!error.empty()) return Fail(error);
-  }
+  LoadedStream stream;
+  if (!LoadStream(options.input, options.records, &stream, &error)) return Fail(error);
+  const auto& [demuxer, records, packets] = stream;
   const Rational frameRate = demuxer->info().frameRate;
   const double rate = options.rate > 0 ? options.rate : double(frameRate.num) / std::max(1, frameRate.den);
   if (!(rate > 0)) return Fail("the stream has no frame rate; give one with --rate");
