@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <sched.h>
+#include <time.h>
 
 #include "platform/platform.h"
 #include "winapi_control.h"
@@ -107,10 +108,18 @@ TEST_F(ThreadTest, SuspendedStartIsRefused) {
   EXPECT_EQ(_beginthreadex(nullptr, 0, nullptr, &gate, 0, nullptr), 0u);
 }
 
+unsigned long long OwnCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
+         static_cast<unsigned long long>(now.tv_nsec);
+}
+
+// Works until it has used 30 ms of processor time, however long a loaded machine makes that.
 unsigned __stdcall BusyFor30Ms(void*) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-  volatile unsigned spins = 0;
-  while (std::chrono::steady_clock::now() < end) spins = spins + 1;
+  const unsigned long long end = OwnCpuNs() + 30000000ull;
+  while (OwnCpuNs() < end) {
+  }
   return 0;
 }
 
@@ -123,10 +132,10 @@ TEST_F(ThreadTest, StartedThreadsCountTheProcessorTimeTheyUseRunningAndEnded) {
   ASSERT_NE(busy, nullptr);
   ASSERT_EQ(WaitForSingleObject(busy, INFINITE), WAIT_OBJECT_0);
   const unsigned long long afterBusy = winapi_started_threads_cpu_ns();
-  // The busy thread's 30 ms, less what a loaded machine took from it; the waiting one adds
-  // next to none, as does this thread's own work, which is not counted.
-  EXPECT_GE(afterBusy - before, 20000000ull);
-  EXPECT_LT(afterBusy - before, 200000000ull);
+  // The busy thread's 30 ms; the waiting one adds next to none, as does this thread's own
+  // work, which is not counted.
+  EXPECT_GE(afterBusy - before, 30000000ull);
+  EXPECT_LT(afterBusy - before, 100000000ull);
   SetEvent(gate.open);
   ASSERT_EQ(WaitForSingleObject(waiting, INFINITE), WAIT_OBJECT_0);
   EXPECT_GE(winapi_started_threads_cpu_ns(), afterBusy) << "ended threads keep their time";

@@ -22,10 +22,17 @@ namespace {
 std::atomic<unsigned> failingStarts{0};
 
 // Processor time of the threads that _beginthreadex started: those that ended, summed, and
-// those that run, by their clocks.
-std::mutex startedThreadsMutex;
-unsigned long long endedThreadsCpuNs = 0;
-std::set<pthread_t> runningThreads;
+// those that run, by their clocks. Never destroyed: a detached thread may end after exit began.
+struct StartedThreads {
+  std::mutex mutex;
+  unsigned long long endedCpuNs = 0;
+  std::set<pthread_t> running;
+};
+
+StartedThreads& Started() {
+  static StartedThreads* const threads = new StartedThreads;
+  return *threads;
+}
 
 unsigned long long CpuNs(clockid_t clock) {
   timespec now{};
@@ -45,15 +52,16 @@ struct ThreadStart {
 void* RunThread(void* param) {
   std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(param));
   winapi_thread::AdoptThreadId(start->id);
+  StartedThreads& started = Started();
   {
-    std::lock_guard<std::mutex> lock(startedThreadsMutex);
-    runningThreads.insert(pthread_self());
+    std::lock_guard<std::mutex> lock(started.mutex);
+    started.running.insert(pthread_self());
   }
   start->procedure(start->argument);
   {
-    std::lock_guard<std::mutex> lock(startedThreadsMutex);
-    endedThreadsCpuNs += CpuNs(CLOCK_THREAD_CPUTIME_ID);
-    runningThreads.erase(pthread_self());
+    std::lock_guard<std::mutex> lock(started.mutex);
+    started.endedCpuNs += CpuNs(CLOCK_THREAD_CPUTIME_ID);
+    started.running.erase(pthread_self());
   }
   start->ended->Signal();
   return nullptr;
@@ -116,9 +124,10 @@ WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize,
 WINAPI_EXPORT void winapi_fail_next_thread_starts(unsigned count) { failingStarts.store(count); }
 
 WINAPI_EXPORT unsigned long long winapi_started_threads_cpu_ns(void) {
-  std::lock_guard<std::mutex> lock(startedThreadsMutex);
-  unsigned long long total = endedThreadsCpuNs;
-  for (pthread_t thread : runningThreads) {
+  StartedThreads& started = Started();
+  std::lock_guard<std::mutex> lock(started.mutex);
+  unsigned long long total = started.endedCpuNs;
+  for (pthread_t thread : started.running) {
     clockid_t clock;
     if (pthread_getcpuclockid(thread, &clock) == 0) total += CpuNs(clock);
   }
