@@ -4,7 +4,9 @@
 // checks that every frame carries a time the host gave, in ascending order.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -92,6 +94,88 @@ TEST_F(StressTest, InstancesDecodeAtOnceWithResetsMidStream) {
       EXPECT_TRUE(given[n].count(delivered[n][i])) << "instance " << n << " frame " << i;
       if (i > 0) {
         EXPECT_LT(delivered[n][i - 1], delivered[n][i]) << "instance " << n << " frame " << i;
+      }
+    }
+  }
+}
+
+// How a host takes its frames while it feeds.
+enum class Taking {
+  Always,        // as soon as they come
+  WithPauses,    // stops now and then, as a paused player does, then takes up again
+  OnlyAtTheEnd,  // not at all until the stream has ended
+};
+
+// One host on one instance of a component that stands for fast hardware: a feeding thread
+// with a Reset between segments and a collecting thread that takes frames as `taking` says.
+void PlayAtHardwareSpeed(CAMFDecoder* handle, Taking taking, std::vector<int64_t>* delivered,
+                         std::set<int64_t>* given) {
+  std::atomic<bool> fed{false};
+  std::atomic<int> packetsFed{0};
+  std::thread collector([&] {
+    int idleAfterFeeding = 0;
+    while (idleAfterFeeding < 100) {
+      const bool paused = (taking == Taking::OnlyAtTheEnd && !fed) ||
+                          (taking == Taking::WithPauses && packetsFed / 10 % 2 == 1 && !fed);
+      const DecodedFrame* frame = paused ? nullptr : GetFrame(handle);
+      if (frame) {
+        delivered->push_back(frame->pts);
+        idleAfterFeeding = 0;
+        continue;
+      }
+      if (fed) ++idleAfterFeeding;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (int segment = 0; segment < kSegments; ++segment) {
+    if (segment > 0) Reset(handle);
+    for (int i = 0; i < kPacketsPerSegment; ++i) {
+      Packet packet(Mpeg2Unit(segment * kPacketsPerSegment + i), TimeOf(segment, i));
+      given->insert(TimeOf(segment, i));
+      PutData(handle, packet.get());
+      ++packetsFed;
+    }
+  }
+  PutData(handle, nullptr);
+  fed = true;
+  collector.join();
+}
+
+TEST_F(StressTest, FastComponentWithResetsAndHostsThatStopTakingFrames) {
+  // Pictures in microseconds, a few at once, and little room in the component, so that
+  // PutData waits for room and the worker asks for pictures in its short waits all along.
+  amfrt_set_decode_time_us(150);
+  amfrt_set_pictures_in_flight(2);
+  amfrt_set_input_queue_size(3);
+  amfrt_set_output_pool_size(4);
+  const Taking takings[] = {Taking::Always, Taking::WithPauses, Taking::OnlyAtTheEnd, Taking::Always};
+  constexpr int kHosts = int(sizeof(takings) / sizeof(takings[0]));
+  std::vector<std::vector<int64_t>> delivered(kHosts);
+  std::vector<std::set<int64_t>> given(kHosts);
+  std::vector<std::thread> hosts;
+  for (int n = 0; n < kHosts; ++n) {
+    hosts.emplace_back([&, n] {
+      const StreamDescription desc = ModelStream(kFourccMPV2);
+      uint32_t error = 0;
+      CAMFDecoder* handle = Create(&desc, nullptr, nullptr, nullptr, &error);
+      ASSERT_NE(handle, nullptr) << std::hex << error;
+      PlayAtHardwareSpeed(handle, takings[n], &delivered[n], &given[n]);
+      Destroy(handle);
+    });
+  }
+  for (std::thread& host : hosts) host.join();
+
+  for (int n = 0; n < kHosts; ++n) {
+    // The last segment is decoded whole, whoever took frames when: each packet gives a picture.
+    const int64_t lastSegment = TimeOf(kSegments - 1, 0);
+    EXPECT_EQ(
+        std::count_if(delivered[n].begin(), delivered[n].end(), [&](int64_t t) { return t >= lastSegment; }),
+        kPacketsPerSegment)
+        << "host " << n;
+    for (size_t i = 0; i < delivered[n].size(); ++i) {
+      EXPECT_TRUE(given[n].count(delivered[n][i])) << "host " << n << " frame " << i;
+      if (i > 0) {
+        EXPECT_LT(delivered[n][i - 1], delivered[n][i]) << "host " << n << " frame " << i;
       }
     }
   }
