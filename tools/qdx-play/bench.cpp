@@ -158,6 +158,17 @@ const char kBenchSides[] =
     "  this thread, with the runtime's decoder settings (threads, strict H.264 compliance); no pixels\n"
     "  are touched after decoding\n";
 
+const char kComponentBenchSides[] =
+    "both sides: the file read and demuxed once, before the rounds; each pass decodes its packets from "
+    "memory,\n"
+    "  timed from its first packet to its last frame, the decoder opened before and closed after the clock\n"
+    "plug-in:    PutData of each packet and GetFrame of each frame; amfrt64.dll decodes with libavcodec on\n"
+    "  its decoding thread, writes each picture as NV12/P010 into a surface on its writer thread, and\n"
+    "  the plug-in's worker copies it on the host's device\n"
+    "component:  the same runtime component fed and drained directly on one thread, without the plug-in:\n"
+    "  the buffers that the plug-in would submit, each submitted as soon as the component takes it, each\n"
+    "  picture taken as soon as it is there and released uncopied\n";
+
 const char kModelBenchSides[] =
     "both sides: the file read and demuxed once, before the rounds; each pass decodes its packets from "
     "memory,\n"
@@ -215,7 +226,7 @@ int RunBench(const BenchOptions& options) {
   const std::optional<CpuPlan> plan = options.threads == 1 ? PlanCpus() : std::nullopt;
   amfrt_set_decoding_cpu(plan ? plan->decodingCpu : -1);
   std::unique_ptr<ComponentRunner> component;
-  if (options.model.enabled) {
+  if (options.model.enabled || options.againstComponent) {
     component =
         ComponentRunner::Open(records, packets, host.environment->d3d9(), host.environment->d3d11(), &error);
     if (!component) return Fail(error);
@@ -228,7 +239,9 @@ int RunBench(const BenchOptions& options) {
                   ? options.model.Describe().c_str()
                   : (std::to_string(options.threads) + " decoder thread" + (options.threads == 1 ? "" : "s"))
                         .c_str());
-  std::printf("%s", component ? kModelBenchSides : kBenchSides);
+  std::printf("%s", !component              ? kBenchSides
+                    : options.model.enabled ? kModelBenchSides
+                                            : kComponentBenchSides);
   if (plan) {
     std::printf(
         "placement: both sides decode on processor %d; the plug-in's other threads and the host's feeding\n"

@@ -26,6 +26,7 @@ struct BenchOptions {
   // With the model backend the plug-in is held against the runtime's component fed and
   // drained directly (component_pass.h) instead of against libavcodec.
   RuntimeModelOptions model;
+  bool againstComponent = false;  // the component alone as the other side, also with libavcodec
   StreamRecordOptions records;
   HostOptions host;
   MachineOptions machine;

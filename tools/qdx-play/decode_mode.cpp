@@ -28,7 +28,7 @@ const char kDecodeUsage[] =
     "  --pause MS  with --seek: first wait MS milliseconds taking no frames, as a paused host\n"
     "              does, so that the Reset finds the decoded pictures queued\n"
     "  Exit: 0 done, 1 error, 2 the plug-in refused the stream, 3 a frame failed its checks.\n"
-    "qdx-play -i FILE --bench [--rounds N] [--threads N] [HOST OPTIONS]\n"
+    "qdx-play -i FILE --bench [--rounds N] [--threads N] [--component] [RUNTIME OPTIONS] [HOST OPTIONS]\n"
     "  Decodes FILE N times (default 11) through the plug-in and as many straight through\n"
     "  libavcodec with the runtime stand-in's settings and N threads (default 1), alternately,\n"
     "  both from the same packets read into memory before the rounds; with one thread both\n"
@@ -39,11 +39,12 @@ const char kDecodeUsage[] =
     "  the plug-in's timed waits (its 30 ms waits between PutData and its worker) ran out\n"
     "  instead of being woken; then the totals, the ratio of the totals and of the two sides'\n"
     "  fastest passes and, last, \"ratio R\", the median over the rounds of the plug-in's frame\n"
-    "  rate over libavcodec's. With --model, the other side is the runtime's decoder component fed\n"
-    "  and drained directly, without the plug-in. Also prints the processor time a picture of the\n"
+    "  rate over libavcodec's. With --model (or --component), the other side is the runtime's decoder\n"
+    "  component fed and drained directly, without the plug-in. Also prints the processor time a picture of "
+    "the\n"
     "  plug-in's worker and of the host's thread in its calls (with --model: beside the worker's copy\n"
     "  of one picture).\n"
-    "qdx-play -i FILE --paced [--rate FPS] [HOST OPTIONS]\n"
+    "qdx-play -i FILE --paced [--rate FPS] [RUNTIME OPTIONS] [HOST OPTIONS]\n"
     "  Plays FILE through the plug-in as live video: PutData of each packet at the stream's frame\n"
     "  rate (or FPS a second) on one thread, GetFrame of each frame as soon as it is there on\n"
     "  another. Prints the latency from a picture leaving the runtime's component to GetFrame, from\n"
@@ -89,6 +90,7 @@ struct CommandLine {
   RuntimeModelOptions model;
   bool bench = false;
   bool paced = false;
+  bool againstComponent = false;
   double rate = 0;
   int rounds = BenchOptions{}.rounds;
   int threads = BenchOptions{}.threads;
@@ -143,6 +145,8 @@ bool Parse(const std::vector<std::string>& args, CommandLine* line) {
     } else if (arg == "--rate") {
       if (!numberOption(1, 10000)) return false;
       line->rate = double(number);
+    } else if (arg == "--component") {
+      line->againstComponent = true;
     } else if (arg == "--model") {
       line->model.enabled = true;
     } else if (arg == "--decode-us") {
@@ -208,6 +212,7 @@ int RunDecodeMode(const std::vector<std::string>& args) {
   }
   BenchOptions bench;
   bench.model = line.model;
+  bench.againstComponent = line.againstComponent;
   bench.input = line.decode.input;
   bench.rounds = line.rounds;
   bench.threads = line.threads;
