@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -39,6 +40,34 @@ std::vector<uint8_t> H264Unit(int index) {
 }
 
 class StressTest : public DecoderTest {};
+
+// Runs `hosts` host threads at once, each with an instance of the stream type fourccOf(n)
+// made for it, and what each does with its instance before Destroy.
+void RunHostsAtOnce(int hosts, const std::function<uint32_t(int)>& fourccOf,
+                    const std::function<void(int, CAMFDecoder*)>& play) {
+  std::vector<std::thread> threads;
+  for (int n = 0; n < hosts; ++n) {
+    threads.emplace_back([&, n] {
+      const StreamDescription desc = ModelStream(fourccOf(n));
+      uint32_t error = 0;
+      CAMFDecoder* handle = Create(&desc, nullptr, nullptr, nullptr, &error);
+      ASSERT_NE(handle, nullptr) << std::hex << error;
+      play(n, handle);
+      Destroy(handle);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Every frame of host n carries a time that the host gave, in ascending order.
+void ExpectGivenTimesInOrder(const std::vector<int64_t>& delivered, const std::set<int64_t>& given, int n) {
+  for (size_t i = 0; i < delivered.size(); ++i) {
+    EXPECT_TRUE(given.count(delivered[i])) << "host " << n << " frame " << i;
+    if (i > 0) {
+      EXPECT_LT(delivered[i - 1], delivered[i]) << "host " << n << " frame " << i;
+    }
+  }
+}
 
 // The host's two threads on one instance.
 void FeedAndCollect(CAMFDecoder* handle, const StreamCase& stream, std::vector<int64_t>* delivered,
@@ -74,28 +103,14 @@ TEST_F(StressTest, InstancesDecodeAtOnceWithResetsMidStream) {
   const StreamCase streams[] = {{kFourccMPV2, Mpeg2Unit}, {kFourccH264, H264Unit}, {kFourccMPV2, Mpeg2Unit}};
   std::vector<std::vector<int64_t>> delivered(kInstances);
   std::vector<std::set<int64_t>> given(kInstances);
-  std::vector<std::thread> hosts;
-  for (int n = 0; n < kInstances; ++n) {
-    hosts.emplace_back([&, n] {
-      const StreamDescription desc = ModelStream(streams[n].fourcc);
-      uint32_t error = 0;
-      CAMFDecoder* handle = Create(&desc, nullptr, nullptr, nullptr, &error);
-      ASSERT_NE(handle, nullptr) << std::hex << error;
-      FeedAndCollect(handle, streams[n], &delivered[n], &given[n]);
-      Destroy(handle);
-    });
-  }
-  for (std::thread& host : hosts) host.join();
+  RunHostsAtOnce(
+      kInstances, [&](int n) { return streams[n].fourcc; },
+      [&](int n, CAMFDecoder* handle) { FeedAndCollect(handle, streams[n], &delivered[n], &given[n]); });
 
   for (int n = 0; n < kInstances; ++n) {
     // The last segment is decoded whole: the end of the stream drains it.
     EXPECT_GE(delivered[n].size(), size_t(kPacketsPerSegment)) << "instance " << n;
-    for (size_t i = 0; i < delivered[n].size(); ++i) {
-      EXPECT_TRUE(given[n].count(delivered[n][i])) << "instance " << n << " frame " << i;
-      if (i > 0) {
-        EXPECT_LT(delivered[n][i - 1], delivered[n][i]) << "instance " << n << " frame " << i;
-      }
-    }
+    ExpectGivenTimesInOrder(delivered[n], given[n], n);
   }
 }
 
@@ -152,18 +167,9 @@ TEST_F(StressTest, FastComponentWithResetsAndHostsThatStopTakingFrames) {
   constexpr int kHosts = int(sizeof(takings) / sizeof(takings[0]));
   std::vector<std::vector<int64_t>> delivered(kHosts);
   std::vector<std::set<int64_t>> given(kHosts);
-  std::vector<std::thread> hosts;
-  for (int n = 0; n < kHosts; ++n) {
-    hosts.emplace_back([&, n] {
-      const StreamDescription desc = ModelStream(kFourccMPV2);
-      uint32_t error = 0;
-      CAMFDecoder* handle = Create(&desc, nullptr, nullptr, nullptr, &error);
-      ASSERT_NE(handle, nullptr) << std::hex << error;
-      PlayAtHardwareSpeed(handle, takings[n], &delivered[n], &given[n]);
-      Destroy(handle);
-    });
-  }
-  for (std::thread& host : hosts) host.join();
+  RunHostsAtOnce(
+      kHosts, [](int) { return kFourccMPV2; },
+      [&](int n, CAMFDecoder* handle) { PlayAtHardwareSpeed(handle, takings[n], &delivered[n], &given[n]); });
 
   for (int n = 0; n < kHosts; ++n) {
     // The last segment is decoded whole, whoever took frames when: each packet gives a picture.
@@ -172,12 +178,7 @@ TEST_F(StressTest, FastComponentWithResetsAndHostsThatStopTakingFrames) {
         std::count_if(delivered[n].begin(), delivered[n].end(), [&](int64_t t) { return t >= lastSegment; }),
         kPacketsPerSegment)
         << "host " << n;
-    for (size_t i = 0; i < delivered[n].size(); ++i) {
-      EXPECT_TRUE(given[n].count(delivered[n][i])) << "host " << n << " frame " << i;
-      if (i > 0) {
-        EXPECT_LT(delivered[n][i - 1], delivered[n][i]) << "host " << n << " frame " << i;
-      }
-    }
+    ExpectGivenTimesInOrder(delivered[n], given[n], n);
   }
 }
 
