@@ -68,6 +68,7 @@ bool CAMFDecoder::QueueEndOfStreamMarker() {
     return false;
   }
   AppendCopyToStream(m_datastream.Get(), kEndOfStreamMarker, int32_t(sizeof(kEndOfStreamMarker)));
+  if (m_pParser) m_pParser->EndOfStream();
   return true;
 }
 

@@ -26,7 +26,11 @@ amf::AMF_RESULT AvcParser::QueryOutput(amf::AMFData** ppData) {
     m_stream->Read(room, kReadPieceBytes, &read);
     const size_t count = read > 0 ? size_t(read) : 0;
     m_splitter->CommitAppend(count);
-    if (count < kReadPieceBytes) break;  // nothing more has arrived yet
+    if (count < kReadPieceBytes) {
+      // Nothing more has arrived yet; after the end of the stream nothing more will.
+      if (m_endOfStream) m_splitter->EndOfInput();
+      break;
+    }
   }
   if (!m_splitter->HasUnit()) return amf::AMF_NEED_MORE_INPUT;
 

@@ -32,9 +32,14 @@ class AvcParser {
   // AMF_INVALID_POINTER for a null ppData; AMF_NOT_INITIALIZED without a stream or a
   // context. The buffers carry no time.
   amf::AMF_RESULT QueryOutput(amf::AMFData** ppData);
+  // The end-of-stream marker has been queued on the stream, and nothing follows it: once
+  // QueryOutput has read everything, the marker completes the last unit even when that unit
+  // holds no picture.
+  void EndOfStream() { m_endOfStream = true; }
 
  private:
   qdx::AMFPtr<amf::AMFDataStream> m_stream;
   qdx::AMFPtr<amf::AMFContext> m_context;
   std::unique_ptr<AvcAccessUnitSplitter> m_splitter;
+  bool m_endOfStream = false;
 };

@@ -41,6 +41,7 @@ uint8_t* AvcAccessUnitSplitter::PrepareAppend(size_t size) {
 
 void AvcAccessUnitSplitter::CommitAppend(size_t count) {
   buffer_.Shrink(std::min(buffer_.size(), appendOffset_ + count));
+  if (count > 0) inputEnded_ = false;
   Scan();
 }
 
@@ -51,6 +52,11 @@ AvcByteSpan AvcAccessUnitSplitter::FrontUnit() const {
 void AvcAccessUnitSplitter::PopUnit() {
   head_ = unitEnds_.front();
   unitEnds_.pop_front();
+}
+
+void AvcAccessUnitSplitter::EndOfInput() {
+  inputEnded_ = true;
+  Scan();
 }
 
 void AvcAccessUnitSplitter::Scan() {
@@ -126,9 +132,7 @@ bool AvcAccessUnitSplitter::ClassifyNalUnit(size_t available, bool ended) {
   const uint8_t headerByte = buffer_[nalHeader_];
   nalType_ = AvcNalTypeOf(headerByte);
   if (nalType_ == kAvcNalAccessUnitDelimiter) {
-    // A delimiter is always the first NAL unit of its access unit, picture or not; so
-    // the end-of-stream marker completes whatever came before it.
-    if (nalBegin_ > pendingBegin_) CutAt(nalBegin_);
+    if (!ClassifyDelimiter(available, ended)) return false;
   } else if (AvcNalBeginsAccessUnit(nalType_)) {
     if (pendingHasVcl_) CutAt(nalBegin_);
   } else if (AvcNalHasSliceHeader(nalType_)) {
@@ -137,6 +141,26 @@ bool AvcAccessUnitSplitter::ClassifyNalUnit(size_t available, bool ended) {
     pendingHasVcl_ = true;  // data partitions B and C follow their partition A
   }
   nalClassified_ = true;
+  return true;
+}
+
+bool AvcAccessUnitSplitter::ClassifyDelimiter(size_t available, bool ended) {
+  if (nalBegin_ > pendingBegin_) {
+    if (pendingHasVcl_ || pendingHasDelimiter_) {
+      CutAt(nalBegin_);
+    } else {
+      // Only NAL units without a picture or a delimiter so far, such as the parameter sets that
+      // the decoder feeds ahead of the stream's first packet: a delimiter with its
+      // primary_pic_type joins them, so that they reach the decoder with the picture that
+      // follows, as FFmpeg's parser keeps them. The end-of-stream marker, a delimiter without
+      // payload, still completes them; which of the two this is shows at its first payload
+      // byte, at the next start code or at the end of the input.
+      const bool hasPayload = available > nalHeader_ + 1;
+      if (!hasPayload && !ended && !inputEnded_) return false;
+      if (!hasPayload) CutAt(nalBegin_);
+    }
+  }
+  pendingHasDelimiter_ = true;
   return true;
 }
 
@@ -192,8 +216,10 @@ void AvcAccessUnitSplitter::FinishNalUnit(size_t next) {
     }
     ++parameterSetGeneration_;
   } else if (nalType_ == kAvcNalAccessUnitDelimiter && AllZero(payload, payloadSize)) {
-    // An access unit delimiter without primary_pic_type: the end-of-stream marker.
+    // An access unit delimiter without primary_pic_type: the end-of-stream marker, always the
+    // first NAL unit of the unit being assembled.
     Erase(nalBegin_, next);
+    pendingHasDelimiter_ = false;
   }
 }
 
@@ -202,6 +228,7 @@ bool AvcAccessUnitSplitter::KeepWithinBound(size_t nalEnd) {
     // Hand out what came before; the NAL unit being read begins the next unit.
     CutAt(nalBegin_);
     pendingHasVcl_ = nalClassified_ && AvcNalIsVcl(nalType_);
+    pendingHasDelimiter_ = nalClassified_ && nalType_ == kAvcNalAccessUnitDelimiter;
   }
   return nalEnd - pendingBegin_ <= maxUnitBytes_;
 }
@@ -222,6 +249,7 @@ void AvcAccessUnitSplitter::CutAt(size_t offset) {
   unitEnds_.push_back(offset);
   pendingBegin_ = offset;
   pendingHasVcl_ = false;
+  pendingHasDelimiter_ = false;
 }
 
 void AvcAccessUnitSplitter::Erase(size_t from, size_t to) {

@@ -5,12 +5,15 @@
 //
 // A unit is complete once the start of the next one has been read: its first NAL unit
 // header, and for a slice enough of the slice header to compare it with the picture
-// before. The first of an SPS, PPS, SEI or NAL types 14 to 18 after a picture's VCL
-// NAL units begins a new unit; so does the first slice of a new primary coded picture.
-// An access unit delimiter, which can only be the first NAL unit of a unit, begins one
-// after anything: so the end-of-stream marker also completes a last unit without a
-// picture. Redundant slices, data partitions B and C, end of sequence, end of stream,
-// filler and every other type stay in the unit they follow.
+// before. The first of an SPS, PPS, SEI, access unit delimiter or NAL types 14 to 18
+// after a picture's VCL NAL units begins a new unit; so does the first slice of a new
+// primary coded picture, and a second delimiter. NAL units without a picture or a
+// delimiter stay with the picture that follows them, across its delimiter (as FFmpeg's
+// parser keeps them): parameter sets fed ahead of a stream that begins with a delimiter
+// reach the decoder with its first picture. The end-of-stream marker, a delimiter without
+// payload, completes the unit before it in every case, with or without a picture. Redundant slices, data partitions
+// B and C, end of sequence, end of stream, filler and every other type stay in the unit
+// they follow.
 //
 // Where a unit begins: at the zero_byte of a four-byte start code, or at the start
 // code itself when no zero precedes it; further zero bytes stay with the unit before.
@@ -69,6 +72,10 @@ class AvcAccessUnitSplitter {
   // next call of a non-const method.
   AvcByteSpan FrontUnit() const;
   void PopUnit();
+  // No bytes follow those appended so far (until more are appended): a delimiter still
+  // waiting for its first payload byte is the end-of-stream marker, and completes the unit
+  // before it.
+  void EndOfInput();
 
   uint64_t DiscardedBytes() const { return discardedBytes_; }
 
@@ -82,6 +89,9 @@ class AvcAccessUnitSplitter {
   // Decides whether the NAL unit being read begins a new access unit. False while a
   // slice header needs more bytes than have arrived.
   bool ClassifyNalUnit(size_t available, bool ended);
+  // The same for an access unit delimiter. False while it cannot yet tell a delimiter from
+  // the end-of-stream marker.
+  bool ClassifyDelimiter(size_t available, bool ended);
   // Reads the header of the slice NAL unit being read (its payload so far `payload`
   // bytes) and decides on it. False while it needs more bytes than have arrived.
   bool ReadSlice(uint8_t headerByte, size_t payload, bool ended);
@@ -107,6 +117,8 @@ class AvcAccessUnitSplitter {
   std::deque<size_t> unitEnds_;
   size_t pendingBegin_ = 0;
   bool pendingHasVcl_ = false;
+  bool pendingHasDelimiter_ = false;
+  bool inputEnded_ = false;
 
   // The NAL unit being read: its first start-code byte and its header byte.
   bool inNalUnit_ = false;

@@ -46,12 +46,15 @@ void PutPayload(CAMFDecoder* decoder, int payloadIndex, int64_t pts) {
 }
 
 ::testing::AssertionResult HoldsModelPicture(const Frame& frame, int payloadIndex, int decodeIndex) {
-  const qdxplay::Picture expected =
-      ModelPicture(PayloadFor(payloadIndex), decodeIndex, frame.record.width, frame.record.height, 8);
+  return HoldsModelPictureOf(frame, PayloadFor(payloadIndex), decodeIndex);
+}
+
+::testing::AssertionResult HoldsModelPictureOf(const Frame& frame, const std::vector<uint8_t>& input,
+                                               int decodeIndex) {
+  const qdxplay::Picture expected = ModelPicture(input, decodeIndex, frame.record.width, frame.record.height, 8);
   if (frame.picture.bytes == expected.bytes) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the frame of time " << frame.record.pts
-                                       << " does not hold the picture of packet " << payloadIndex
-                                       << " decoded as number " << decodeIndex;
+  return ::testing::AssertionFailure() << "the frame of time " << frame.record.pts << " does not hold the picture of "
+                                       << input.size() << " bytes of input decoded as number " << decodeIndex;
 }
 
 void CloseAndDelete::operator()(CAMFDecoder* decoder) const {

@@ -77,5 +77,8 @@ void PutPayload(CAMFDecoder* decoder, int payloadIndex, int64_t pts);
 // Whether the frame holds the 8-bit model picture of packet PayloadFor(payloadIndex),
 // decoded as the decodeIndex-th since the component's Init or last Flush.
 ::testing::AssertionResult HoldsModelPicture(const Frame& frame, int payloadIndex, int decodeIndex);
+// The same for a component input buffer of exactly these bytes.
+::testing::AssertionResult HoldsModelPictureOf(const Frame& frame, const std::vector<uint8_t>& input,
+                                               int decodeIndex);
 
 }  // namespace decoder_test

@@ -61,6 +61,44 @@ TEST_F(DecoderTest, EndOfStreamDrainsAndCollectsTheLastPictures) {
   EXPECT_EQ(decoder->GetFrame(), nullptr);
 }
 
+// An H.264 stream whose access units begin with a delimiter. The configuration's parameter
+// sets, which the decoder queues ahead of the first packet and again after a Reset, reach the
+// component inside the first picture's access unit: each picture is one input buffer of the
+// model backend, so a submission of parameter sets alone would be a picture of its own.
+TEST_F(DecoderTest, H264ParameterSetsTravelWithTheFirstPictureOfADelimitedStream) {
+  const std::vector<uint8_t> parameterSets = {0,    0, 0, 1, 0x67, 0x42, 0x00, 0x1E, 0xAB,
+                                              0x40, 0, 0, 0, 1,    0x68, 0xCE, 0x38, 0x80};
+  const ConfigSet config(parameterSets);
+  DecoderPtr decoder = NewReadyDecoder(ModelStream(kFourccH264), config.get());
+  auto pictureBytes = [](uint8_t picture) {
+    return std::vector<uint8_t>{0, 0, 0, 1, 0x09, 0x10, 0, 0, 0, 1, 0x65, 0x88, 0x84, picture, 0x21};
+  };
+  auto withParameterSets = [&parameterSets](std::vector<uint8_t> unit) {
+    unit.insert(unit.begin(), parameterSets.begin(), parameterSets.end());
+    return unit;
+  };
+  auto decodeThree = [&](uint8_t first) {
+    for (uint8_t picture = first; picture < first + 3; ++picture) {
+      Packet packet(pictureBytes(picture), picture);
+      ASSERT_EQ(decoder->PutData(packet.get()), 0);
+    }
+    ASSERT_EQ(decoder->PutData(nullptr), 0);
+  };
+
+  for (uint8_t first : {0, 10}) {
+    SCOPED_TRACE(first == 0 ? "first packets" : "after a Reset");
+    if (first != 0) decoder->Reset();
+    decodeThree(first);
+    // At the end of the stream every picture is queued before PutData returns.
+    const std::vector<Frame> frames = CollectFrames(decoder.get(), 3, std::chrono::seconds(5), true);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(decoder->GetFrame(), nullptr);
+    EXPECT_TRUE(HoldsModelPictureOf(frames[0], withParameterSets(pictureBytes(first)), 0));
+    EXPECT_TRUE(HoldsModelPictureOf(frames[1], pictureBytes(first + 1), 1));
+    EXPECT_TRUE(HoldsModelPictureOf(frames[2], pictureBytes(first + 2), 2));
+  }
+}
+
 // A fault of the non-H.264 road at the first packet, then a second packet that decodes.
 struct SubmitFaultCase {
   const char* name;

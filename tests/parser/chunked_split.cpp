@@ -48,6 +48,7 @@ std::vector<Bytes> SplitInChunks(const Bytes& stream, const Chunking& chunking, 
     take();
   }
   splitter.Push(kEndOfStreamMarker.data(), kEndOfStreamMarker.size());
+  splitter.EndOfInput();
   take();
   return units;
 }

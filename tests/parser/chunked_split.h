@@ -30,7 +30,8 @@ std::vector<size_t> ChunkSizes(size_t total, const Chunking& chunking);
 std::vector<Bytes> TakeUnits(AvcAccessUnitSplitter& splitter);
 
 // The splitter's units for the stream pushed in chunks, then the end-of-stream marker
-// 00 00 00 01 09, which completes the last unit.
+// 00 00 00 01 09 and the end of the input, as the decoder's parser gives them at the end of
+// the stream: the marker completes the last unit.
 std::vector<Bytes> SplitInChunks(const Bytes& stream, const Chunking& chunking,
                                  size_t maxUnitBytes = AvcAccessUnitSplitter::kDefaultMaxUnitBytes);
 

@@ -257,13 +257,58 @@ TEST(AccessUnitStart, OnlyTheFirstNonVclUnitAfterAPictureBeginsTheNext) {
   ExpectUnitsInEveryCutting(stream);
 }
 
-TEST(AccessUnitStart, ADelimiterBeginsAUnitEvenAfterOneWithoutPicture) {
+// NAL units without a picture stay with the picture after them, a delimiter between them
+// included, as in FFmpeg's units: the parameter sets that the decoder feeds ahead of a stream
+// that begins with a delimiter (at its start and after every reset) reach the decoder with the
+// stream's first picture, and so do parameter sets sent ahead of a later delimiter.
+TEST(AccessUnitStart, UnitsWithoutPictureStayWithTheNextPictureAcrossADelimiter) {
   const SpsFields sps;
   const PpsFields pps;
+  const Bytes sei = NalUnit(0x06, {0x05, 0x01, 0x40, 0x80});
   ExpectedStream stream;
-  stream.NewUnit().Add(SpsNal(sps)).Add(PpsNal(pps)).Add(NalUnit(0x06, {0x05, 0x01, 0x40, 0x80}));
+  stream.NewUnit().Add(SpsNal(sps)).Add(PpsNal(pps)).Add(sei).Add(NalUnit(0x09, {0x10}));
+  stream.Add(SliceNal(Slice(), sps, pps));
+  stream.NewUnit().Add(NalUnit(0x09, {0x30})).Add(SliceNal(Slice(1), sps, pps));
+  stream.NewUnit()
+      .Add(SpsNal(sps))
+      .Add(PpsNal(pps))
+      .Add(NalUnit(0x09, {0x10}))
+      .Add(SliceNal(Slice(2), sps, pps));
+  ExpectUnitsInEveryCutting(stream);
+  EXPECT_EQ(FfmpegUnits(stream.bytes()), TrimZeros(stream.units()));
+}
+
+// A delimiter begins every access unit: a second one ends the unit before it, picture or not.
+TEST(AccessUnitStart, ASecondDelimiterBeginsAUnitEvenWithoutPicture) {
+  const SpsFields sps;
+  const PpsFields pps;
+  const Bytes sei = NalUnit(0x06, {0x05, 0x01, 0x40, 0x80});
+  ExpectedStream stream;
+  stream.NewUnit().Add(SpsNal(sps)).Add(PpsNal(pps)).Add(NalUnit(0x09, {0x10})).Add(sei);
+  stream.NewUnit().Add(NalUnit(0x09, {0x10})).Add(sei);
   stream.NewUnit().Add(NalUnit(0x09, {0x10})).Add(SliceNal(Slice(), sps, pps));
   ExpectUnitsInEveryCutting(stream);
+}
+
+// The decoder's end-of-stream marker is a delimiter without payload: it completes the unit
+// before it, picture or not, when more bytes follow it as when the input ends there.
+TEST(AccessUnitStart, TheEndOfStreamMarkerCompletesAUnitWithoutPicture) {
+  const SpsFields sps;
+  const PpsFields pps;
+  const Bytes parameterSets = Concat({SpsNal(sps), PpsNal(pps)});
+  const Bytes picture = Concat({NalUnit(0x09, {0x10}), SliceNal(Slice(), sps, pps)});
+  const std::vector<Bytes> expected = {parameterSets, picture};
+  for (const Chunking& chunking : kAllChunkings) {
+    EXPECT_EQ(SplitInChunks(Concat({parameterSets, kEndOfStreamMarker, picture}), chunking), expected)
+        << chunking.name;
+  }
+  // Without the end of the input, the marker's last byte could still be a delimiter's header.
+  AvcAccessUnitSplitter splitter;
+  splitter.Push(parameterSets.data(), parameterSets.size());
+  splitter.Push(kEndOfStreamMarker.data(), kEndOfStreamMarker.size());
+  EXPECT_FALSE(splitter.HasUnit());
+  splitter.EndOfInput();
+  EXPECT_EQ(TakeUnits(splitter), std::vector<Bytes>{parameterSets});
 }
 
 TEST(AccessUnitStart, SliceDataPartitionsStayWithTheirPicture) {

@@ -25,7 +25,10 @@ bool AppendCopy(amf::AMFDataStreamAMF* stream, const uint8_t* data, size_t size)
 AccessUnitFeed::AccessUnitFeed(amf::AMFContext* context)
     : stream_(new amf::AMFDataStreamAMF()), parser_(stream_.Get(), context) {}
 
-void AccessUnitFeed::AppendEndOfStream() { Append(kEndOfStreamMarker, sizeof kEndOfStreamMarker); }
+void AccessUnitFeed::AppendEndOfStream() {
+  Append(kEndOfStreamMarker, sizeof kEndOfStreamMarker);
+  parser_.EndOfStream();
+}
 
 amf::AMF_RESULT AccessUnitFeed::Drain(const std::function<void(amf::AMFBuffer& unit)>& onUnit) {
   for (;;) {

@@ -28,7 +28,8 @@ class AccessUnitFeed {
 
   // AppendCopy on the feed's stream.
   bool Append(const uint8_t* data, size_t size) { return AppendCopy(stream_.Get(), data, size); }
-  // Queues the decoder's end-of-stream marker 00 00 00 01 09.
+  // Queues the decoder's end-of-stream marker 00 00 00 01 09 and tells the parser that the
+  // stream ends there, as the decoder does.
   void AppendEndOfStream();
   // Asks the parser for units until it has none and gives each to onUnit; returns the
   // parser's last result (not AMF_OK).
