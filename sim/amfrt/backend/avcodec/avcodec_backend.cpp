@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "backend/avcodec/avcc_to_annexb.h"
+#include "backend/avcodec/frame_loans.h"
 #include "control/live_objects.h"
 
 extern "C" {
@@ -75,18 +76,23 @@ class AvcodecBackend final : public DecoderBackend {
     if (av_new_packet(packet_.get(), static_cast<int>(size)) < 0) return false;
     if (size) std::memcpy(packet_->data, data, size);
     packet_->pts = pts;
+    loans_.ReturnOlderFrames();
     // Every picture is received after each packet, so the decoder is never too full to
     // take one: any refusal means that the packet cannot be decoded.
     return avcodec_send_packet(context_.get(), packet_.get()) >= 0;
   }
 
-  void SendEnd() override { avcodec_send_packet(context_.get(), nullptr); }
+  void SendEnd() override {
+    loans_.ReturnOlderFrames();
+    avcodec_send_packet(context_.get(), nullptr);
+  }
 
   bool Receive(DecodedPicture* picture) override {
     // A picture that failed to decode is reported once, and the decoder goes on with the
     // next one; a decoder that does nothing but fail is given up on for this call.
     for (int failures = 0; failures < kMaxFailuresInARow;) {
       av_frame_unref(frame_.get());
+      loans_.ReturnOlderFrames();
       int result = avcodec_receive_frame(context_.get(), frame_.get());
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return false;
       if (result < 0) {
@@ -101,12 +107,11 @@ class AvcodecBackend final : public DecoderBackend {
       }
       // The picture takes the frame's buffer references along, so the decoder writes its
       // next pictures elsewhere while this one is stored; no samples are copied.
-      std::shared_ptr<AVFrame> held(av_frame_alloc(), FrameFree());
+      std::shared_ptr<const AVFrame> held = loans_.Lend(frame_.get());
       if (!held) {
         CountStat(AMFRT_STAT_PICTURES_DISCARDED);
         continue;
       }
-      av_frame_move_ref(held.get(), frame_.get());
       PictureView& view = picture->view;
       view.width = held->width;
       view.height = held->height;
@@ -124,6 +129,7 @@ class AvcodecBackend final : public DecoderBackend {
 
   void Flush() override {
     av_frame_unref(frame_.get());
+    loans_.ReturnOlderFrames();
     avcodec_flush_buffers(context_.get());
   }
 
@@ -131,6 +137,7 @@ class AvcodecBackend final : public DecoderBackend {
   std::unique_ptr<AVCodecContext, CodecContextFree> context_;
   std::unique_ptr<AVPacket, PacketFree> packet_;
   std::unique_ptr<AVFrame, FrameFree> frame_;
+  FrameLoans loans_;  // the pictures handed out, until libavcodec has their buffers back
 };
 
 }  // namespace

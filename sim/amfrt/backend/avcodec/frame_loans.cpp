@@ -1,0 +1,65 @@
+#include "backend/avcodec/frame_loans.h"
+
+namespace amfrt {
+
+struct FrameLoans::Shared {
+  std::mutex mutex;
+  std::condition_variable returned;
+};
+
+struct FrameLoans::Loan {
+  AVFrame* frame = av_frame_alloc();
+  bool lent = true;
+  ~Loan() { av_frame_free(&frame); }
+};
+
+// What a picture holds its samples by. Its end tells the decoding thread that the writer is
+// done; the frame itself goes back to libavcodec there, unless the loans are gone already.
+struct FrameLoans::Holder {
+  Holder(std::shared_ptr<Shared> shared, std::shared_ptr<Loan> loan)
+      : shared(std::move(shared)), loan(std::move(loan)) {}
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  ~Holder() {
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    loan->lent = false;
+    // Let go under the lock, so that the decoding thread, which frees a returned frame
+    // under it, always holds the last reference.
+    loan.reset();
+    shared->returned.notify_all();
+  }
+
+  const std::shared_ptr<Shared> shared;
+  std::shared_ptr<Loan> loan;
+};
+
+FrameLoans::FrameLoans() : shared_(std::make_shared<Shared>()) {}
+
+FrameLoans::~FrameLoans() {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  loans_.clear();  // frames still lent are freed by their holders
+}
+
+std::shared_ptr<const AVFrame> FrameLoans::Lend(AVFrame* frame) {
+  auto loan = std::make_shared<Loan>();
+  if (!loan->frame) return nullptr;
+  av_frame_move_ref(loan->frame, frame);
+  const AVFrame* lentFrame = loan->frame;
+  auto holder = std::make_shared<Holder>(shared_, loan);
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    loans_.push_back(std::move(loan));
+  }
+  return std::shared_ptr<const AVFrame>(std::move(holder), lentFrame);
+}
+
+void FrameLoans::ReturnOlderFrames() {
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  while (loans_.size() > kFramesKept) {
+    shared_->returned.wait(lock, [this] { return !loans_.front()->lent; });
+    loans_.pop_front();  // the last reference: the frame goes back to libavcodec here
+  }
+}
+
+}  // namespace amfrt

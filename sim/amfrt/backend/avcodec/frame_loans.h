@@ -1,0 +1,63 @@
+// libavcodec's frames as the writer stage borrows them, given back to libavcodec on the
+// decoding thread, in the order they were decoded, at points fixed by the decoding alone.
+//
+// libavcodec leaves parts of a damaged picture unwritten: what shows there is what the
+// buffer held before, that is, which picture its pool last gave that buffer to. The pool
+// hands out the buffer given back last. If the writer freed each frame when it was done
+// with it, buffers would come back whenever that happened, and the same stream would decode
+// differently from run to run. So the writer only says that it is done; a frame goes back
+// to libavcodec before the decoding thread's next call into it once more than kFramesKept
+// newer frames are out, after waiting for the writer if need be. Every buffer then comes
+// back at the same point of the decoding on every run, as with a decoder whose frames are
+// used and freed on one thread. (libavcodec's frame threads give buffers back at times of
+// their own: with more than one decoding thread, damaged streams may still vary.)
+//
+// The writer's word that it is done goes through a mutex, which ThreadSanitizer sees, so
+// the writer's reads of the samples visibly happen before libavcodec reuses or frees their
+// buffers; libavutil's reference counts are outside its view.
+//
+// Threading: Lend and ReturnOlderFrames on the decoding thread only; what Lend returns may
+// be released on any thread, also after this object is gone.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace amfrt {
+
+class FrameLoans {
+ public:
+  // Frames lent and not given back at each call into libavcodec. The writer stores one
+  // picture while the decoder makes the next, so it rarely lags more than a frame; the
+  // rest is slack for a writer that is slow now and then.
+  static constexpr size_t kFramesKept = 3;
+
+  FrameLoans();
+  ~FrameLoans();
+  FrameLoans(const FrameLoans&) = delete;
+  FrameLoans& operator=(const FrameLoans&) = delete;
+
+  // Takes over the frame's references and lends the frame out: the samples stay valid for
+  // as long as the returned holder lives.
+  std::shared_ptr<const AVFrame> Lend(AVFrame* frame);
+  // Before a call into libavcodec: gives back every frame but the kept newest ones, oldest
+  // first, waiting until the writer is done with each.
+  void ReturnOlderFrames();
+
+ private:
+  struct Loan;
+  struct Shared;
+  struct Holder;
+
+  const std::shared_ptr<Shared> shared_;
+  std::deque<std::shared_ptr<Loan>> loans_;  // oldest first
+};
+
+}  // namespace amfrt
