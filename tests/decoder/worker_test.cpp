@@ -69,6 +69,38 @@ TEST_F(DecoderTest, FailedDestinationEndsTheWorkerUntilTheNextReset) {
   EXPECT_TRUE(HoldsModelPicture(frames[0], 2, 0));
 }
 
+// A decoded picture without its native surface, or a context without its device: the copy is
+// skipped with an error line instead of touching a null pointer, the frame is delivered all
+// the same (as after a failed copy), and the next picture is copied as usual.
+TEST_F(DecoderTest, CopyWithoutASurfaceOrADeviceIsSkippedWithAnErrorLine) {
+  struct Case {
+    const char* name;
+    HostDevice device;
+    const char* missing;
+  };
+  const Case cases[] = {
+      {"D3D9 surface", HostDevice::kD3D9, "AMFPlane::GetNative"},
+      {"D3D11 texture", HostDevice::kD3D11, "AMFPlane::GetNative"},
+      {"D3D9 device", HostDevice::kD3D9, "AMFContext::GetDX9Device"},
+      {"D3D11 device", HostDevice::kD3D11, "AMFContext::GetDX11Device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine machine;
+    machine.device = c.device;
+    UseMachine(machine);
+    DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+    ClearLog();
+    AddFault(c.missing, 1, amf::AMF_OK);
+    Feed(decoder.get(), 0, 2, 10);
+    const std::vector<Frame> frames = CollectFrames(decoder.get(), 2, std::chrono::seconds(5), true);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].record.pts, 10);
+    EXPECT_TRUE(HoldsModelPicture(frames[1], 1, 1));
+    EXPECT_EQ(CountOf(Log(), "GetFrame:[error] copy skipped, a surface or the device is missing"), 1u);
+  }
+}
+
 // The host's hold of its Direct3D 11 device (the device's multithread lock), given back
 // when the scope ends.
 class HostDeviceHold {
