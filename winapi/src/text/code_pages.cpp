@@ -28,10 +28,10 @@ int Deliver(const std::basic_string<Unit>& converted, Unit* destination, int des
   return static_cast<int>(needed);
 }
 
+// A negative source length, not only -1, means a NUL-terminated source, as on Windows.
 template <class Unit>
 bool BadLengths(const void* source, int sourceLength, const Unit* destination, int destinationLength) {
-  return !source || sourceLength == 0 || sourceLength < -1 || destinationLength < 0 ||
-         (!destination && destinationLength != 0);
+  return !source || sourceLength == 0 || destinationLength < 0 || (!destination && destinationLength != 0);
 }
 
 size_t WideLength(LPCWSTR text) {
@@ -47,7 +47,7 @@ extern "C" {
 WINAPI_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
                                       LPWSTR destination, int destinationLength) {
   if (BadLengths(source, sourceLength, destination, destinationLength)) return Fail(ERROR_INVALID_PARAMETER);
-  const size_t length = sourceLength == -1 ? std::strlen(source) + 1 : static_cast<size_t>(sourceLength);
+  const size_t length = sourceLength < 0 ? std::strlen(source) + 1 : static_cast<size_t>(sourceLength);
   std::u16string converted;
   if (codePage == CP_UTF8) {
     if (flags & ~MB_ERR_INVALID_CHARS) return Fail(ERROR_INVALID_FLAGS);
@@ -67,7 +67,7 @@ WINAPI_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source
                                       LPSTR destination, int destinationLength, LPCSTR defaultChar,
                                       BOOL* usedDefaultChar) {
   if (BadLengths(source, sourceLength, destination, destinationLength)) return Fail(ERROR_INVALID_PARAMETER);
-  const size_t length = sourceLength == -1 ? WideLength(source) + 1 : static_cast<size_t>(sourceLength);
+  const size_t length = sourceLength < 0 ? WideLength(source) + 1 : static_cast<size_t>(sourceLength);
   std::string converted;
   if (codePage == CP_UTF8) {
     if (flags != 0) return Fail(ERROR_INVALID_FLAGS);
