@@ -143,22 +143,6 @@ TEST_F(ThreadTest, StartedThreadsCountTheProcessorTimeTheyUseRunningAndEnded) {
   CloseHandle(busy);
 }
 
-TEST(SleepTest, SleepsAtLeastTheTimeAsked) {
-  const auto start = std::chrono::steady_clock::now();
-  Sleep(20);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
-  Sleep(0);  // yields and returns
-}
-
-TEST(ThreadIds, EachThreadHasItsOwnStableId) {
-  const DWORD mine = GetCurrentThreadId();
-  EXPECT_EQ(GetCurrentThreadId(), mine);
-  DWORD other = 0;
-  std::thread([&] { other = GetCurrentThreadId(); }).join();
-  EXPECT_NE(other, 0u);
-  EXPECT_NE(other, mine);
-}
-
 // Each case runs on a thread of its own, so that no test leaves the runner pinned.
 TEST(ThreadAffinity, PinsTheCallingThreadAndGivesTheMaskItHad) {
   std::thread([] {

@@ -61,7 +61,32 @@ started=$SECONDS
 "$wine" wineboot --init || { echo "cannot make the Wine prefix" >&2; exit 1; }
 set_adapter 0x1002 0x67df || { echo "cannot set Wine's adapter identity" >&2; exit 1; }
 echo "=== prefix ready in $((SECONDS - started)) s"
-run_phase amd-adapter "$bin_dir" "-*MissingRuntime.*:*OtherVendor.*:*PackagedModule.*"
+# Cases of the Win32 layer's suite (tests/winapi, built into this program) that Wine answers
+# otherwise: left out here, kept in the Linux suite. Where Windows is documented, it is said;
+# the others are formatting of what the plug-in never formats, or is not known here.
+wine_departures=(
+  # Windows fails both with ERROR_INVALID_FLAGS / ERROR_INVALID_PARAMETER; Wine converts.
+  '*ToWideTest.ConvertsWithTheGivenLength/Utf8UnknownFlag'
+  WideCharToMultiByte.Utf8TakesNoDefaultCharacter
+  # Wine gives one U+FFFD for ED A0 (a surrogate's lead) where the layer gives two; which
+  # one Windows gives is not established here.
+  '*ToWideTest.ConvertsWithTheGivenLength/Utf8InvalidBecomesReplacement'
+  # msvcrt.dll, which the Windows build links: it stores %n's count (through the 1 passed,
+  # a crash), widens %hs bytes unchanged in the C locale (the layer through Windows-1252, as
+  # wsprintfW does), knows no hh, writes three exponent digits, and drops the % of an
+  # unknown conversion.
+  '*WideFormatTest.Formats/CountIsNotStored'
+  '*WideFormatTest.Formats/NarrowAnsiIsWindows1252'
+  '*WideFormatTest.Formats/ShortAndChar'
+  '*WideFormatTest.Formats/Floats'
+  '*WideFormatTest.Formats/PercentAndUnknown'
+  # Buffer edges: Wine's wsprintfW returns 1024 for a cut text, its _vsnwprintf measures
+  # into a null buffer of nonzero size.
+  WsprintfW.CutsAt1024UnitsWithTheNul
+  Vsnwprintf.NullBufferWithRoomIsRefused
+)
+departures=$(IFS=:; echo "${wine_departures[*]}")
+run_phase amd-adapter "$bin_dir" "-*MissingRuntime.*:*OtherVendor.*:*PackagedModule.*:$departures"
 
 if [ -n "$package_zip" ]; then
   # The package as a host vendor unpacks it, the DLL placed beside the host's libraries.
