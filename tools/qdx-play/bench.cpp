@@ -235,7 +235,7 @@ int RunBench(const BenchOptions& options) {
 
   std::printf("%s %dx%d, %zu packets, %d rounds, %s\n", CodecName(demuxer->info().codec),
               demuxer->info().width, demuxer->info().height, packets.size(), options.rounds,
-              component
+              options.model.enabled
                   ? options.model.Describe().c_str()
                   : (std::to_string(options.threads) + " decoder thread" + (options.threads == 1 ? "" : "s"))
                         .c_str());

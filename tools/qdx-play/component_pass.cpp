@@ -155,17 +155,27 @@ bool ComponentRunner::Pass(uint64_t* frames, double* seconds, std::string* error
 }
 
 double ComponentRunner::CopyCpuUs(int copies) {
+  // As many sources as the component has output surfaces and a few destinations, copied
+  // round, so that the copies read and write memory that is not in the caches, as in a pass.
+  constexpr int kSources = 16;
+  constexpr int kDestinations = 3;
   const StreamDescription& desc = records_.description;
-  qdx::AMFPtr<amf::AMFSurface> source, destination;
-  context_->AllocSurface(memoryType_, amf::AMF_SURFACE_NV12, amf::amf_int32(desc.width),
-                         amf::amf_int32(desc.height), source.ReleaseAndGetAddressOf());
-  context_->AllocSurface(memoryType_, amf::AMF_SURFACE_NV12, amf::amf_int32(desc.width),
-                         amf::amf_int32(desc.height), destination.ReleaseAndGetAddressOf());
-  if (!source || !destination || copies <= 0) return -1;
-  CopyDecodedSurface(context_.Get(), memoryType_, source.Get(), destination.Get());  // first touch
+  std::vector<qdx::AMFPtr<amf::AMFSurface>> sources(kSources), destinations(kDestinations);
+  for (auto* surfaces : {&sources, &destinations}) {
+    for (qdx::AMFPtr<amf::AMFSurface>& surface : *surfaces) {
+      context_->AllocSurface(memoryType_, amf::AMF_SURFACE_NV12, amf::amf_int32(desc.width),
+                             amf::amf_int32(desc.height), surface.ReleaseAndGetAddressOf());
+      if (!surface) return -1;
+    }
+  }
+  if (copies <= 0) return -1;
+  auto copy = [&](int i) {
+    CopyDecodedSurface(context_.Get(), memoryType_, sources[i % kSources].Get(),
+                       destinations[i % kDestinations].Get());
+  };
+  for (int i = 0; i < kSources; ++i) copy(i);  // every surface touched once before the clock
   const uint64_t start = ThreadCpuNs();
-  for (int i = 0; i < copies; ++i)
-    CopyDecodedSurface(context_.Get(), memoryType_, source.Get(), destination.Get());
+  for (int i = 0; i < copies; ++i) copy(i);
   return double(ThreadCpuNs() - start) / 1000.0 / copies;
 }
 

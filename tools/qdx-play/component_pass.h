@@ -34,8 +34,9 @@ class ComponentRunner {
   // `frames` counts the pictures, `seconds` the time from the first submission to AMF_EOF.
   bool Pass(uint64_t* frames, double* seconds, std::string* error);
   // The processor time, in microseconds, of one copy of a picture of the stream's size as
-  // the plug-in's worker makes it (its own copy routine, between two surfaces of this
-  // context), over `copies` copies; negative when no surface could be made.
+  // the plug-in's worker makes it (its own copy routine, between surfaces of this context,
+  // from more of them than the caches hold), over `copies` copies; negative when no surface
+  // could be made.
   double CopyCpuUs(int copies);
 
  private:

@@ -138,8 +138,13 @@ int RunPaced(const PacedOptions& options) {
               static_cast<long long>(kPlayerPoll.count()));
   PrintLatencies("picture ready in the component -> GetFrame returned it", playback.fromReady);
   PrintLatencies("PutData of its packet -> GetFrame returned it", playback.fromFed);
-  if (playback.firstFrameNs >= 0 && !packets.empty())
-    std::printf("first packet -> first frame: %.3f ms\n", (playback.firstFrameNs - fedNs[0].load()) / 1e6);
+  if (playback.firstFrameNs >= 0 && !packets.empty()) {
+    std::printf("first packet -> first frame: %.3f ms", (playback.firstFrameNs - fedNs[0].load()) / 1e6);
+    if (!playback.fromReady.empty() && playback.unmatched == 0)
+      std::printf(" (the last %.3f ms of it from the picture's leaving the component)",
+                  playback.fromReady[0] / 1e6);
+    std::printf("\n");
+  }
   std::printf(
       "processor time of the plug-in's threads: %.1f us in %lld ms fed nothing; %.2f us a picture while "
       "playing\n",
