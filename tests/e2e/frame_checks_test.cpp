@@ -145,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
             "RepeatStampedBeforeTheTimeWentDown",
             {{'F', 10, 0}, {'F', 11, 1}, {'F', 5, 2}, {'D', 10, 0}, {'D', 11, 1}, {'D', 11, 2}, {'D', 5, 2}},
             false},
+        // Two moments with as many times fed and other times waiting: both are followed.
+        TimeScenario{"EqualTimesEitherRepeatedOrTaken",
+                     {{'F', 1, 0}, {'D', 1, 0}, {'F', 1, 1}, {'F', 1, 2}, {'D', 1, 1}, {'F', 0, 3},
+                      {'D', 0, 3}, {'D', 1, 3}, {'F', 2, 4}, {'D', 2, 4}}, false},
         TimeScenario{"LargerTimeWhileASmallerOneWaited", {{'F', 5, 0}, {'F', 10, 1}, {'D', 10, 1}}, true},
         TimeScenario{"SkipsAWaitingTime", {{'F', 10, 0}, {'F', 11, 1}, {'F', 5, 2}, {'D', 11, 1}}, true},
         TimeScenario{"TakesATimeTwiceWhileAnotherWaits",
@@ -154,19 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {{'F', 10, 0}, {'F', 11, 1}, {'D', 10, 0}, {'D', 11, 1}, {'D', 10, 1}},
                      true}),
     [](const ::testing::TestParamInfo<TimeScenario>& info) { return std::string(info.param.name); });
-
-// A Reset whose flush failed initialises the decoder again: the side data filed before it is
-// gone, and a time fed again files its new packet's.
-TEST_F(FrameChecksTest, ReinitialisedDecoderFilesSideDataAfresh) {
-  FrameChecks checks(kFrameKindD3D11Texture);
-  checks.Fed(0, 0);
-  checks.Fed(1, 1);
-  checks.Reinitialised();
-  checks.Fed(1, 2);
-  checks.Fed(2, 3);
-  EXPECT_TRUE(Deliver(checks, {1, 2}));
-  EXPECT_TRUE(Deliver(checks, {2, 3}));
-}
 
 struct FaultCase {
   const char* name;

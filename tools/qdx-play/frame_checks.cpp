@@ -22,11 +22,6 @@ void FrameChecks::Reset() {
   moments_.assign(1, StampMoment{0, {}});
 }
 
-void FrameChecks::Reinitialised() {
-  Reset();
-  filedIndex_.clear();
-}
-
 bool FrameChecks::Check(const DecodedFrame& frame, std::string* problem) {
   return CheckRecord(frame, problem) && CheckTime(frame.pts, problem) && CheckSideData(frame, problem);
 }
@@ -111,13 +106,13 @@ bool FrameChecks::CheckTime(int64_t time, std::string* problem) {
     return false;
   }
   // Keep each moment once, and none that another one reaches by feeds alone.
+  std::vector<bool> redundant(next.size(), false);
+  for (size_t i = 0; i < next.size(); ++i)
+    for (size_t j = 0; j < next.size() && !redundant[i]; ++j)
+      redundant[i] = j != i && Follows(next[j], next[i]) && !(next[j] == next[i] && j > i);
   std::vector<StampMoment> kept;
-  for (size_t i = 0; i < next.size(); ++i) {
-    bool redundant = false;
-    for (size_t j = 0; j < next.size() && !redundant; ++j)
-      redundant = j != i && Follows(next[j], next[i]) && !(next[j] == next[i] && j > i);
-    if (!redundant) kept.push_back(std::move(next[i]));
-  }
+  for (size_t i = 0; i < next.size(); ++i)
+    if (!redundant[i]) kept.push_back(std::move(next[i]));
   moments_ = std::move(kept);
   lastTime_ = time;
   ForgetUnreachableFeeds();

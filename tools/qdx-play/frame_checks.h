@@ -12,7 +12,7 @@
 //   once that is taken, a copy of the most recent packet's list; delivery attaches it, on the
 //   host's thread, so this part follows from what was fed before the call.
 // The bookkeeping follows a Reset as the plug-in does: waiting times are dropped, filed side
-// data is kept (dropped too when the Reset had to initialise the decoder again).
+// data is kept.
 //
 // Threading: none of its own; one host thread feeds and checks.
 #pragma once
@@ -37,9 +37,6 @@ class FrameChecks {
   void Fed(int64_t time, uint64_t index);
   // The host called Reset.
   void Reset();
-  // The host called Reset, and the plug-in closed and initialised the decoder again (its
-  // component's flush failed): filed side data went with the old one.
-  void Reinitialised();
   // One delivered frame; false with the problem in words.
   bool Check(const DecodedFrame& frame, std::string* problem);
   // The record alone, for frames whose time and side data cannot be known.
