@@ -35,14 +35,16 @@ DecodedFrame* CAMFDecoder::GetFrame() {
 
   amf::AMFPlane* native = surface->GetPlaneAt(0);
   amf::AMFPlane* luma = surface->GetPlane(amf::AMF_PLANE_Y);
-  if (!native || !luma) {
-    // A surface without planes has nothing to show; it goes back to the pool.
+  void* nativeSurface = native ? native->GetNative() : nullptr;
+  if (!nativeSurface || !luma) {
+    // A surface without planes, or without the native surface that the host would be lent,
+    // has nothing to show; it goes back to the pool.
     CSingleLock outputLock(&m_csOutput);
     m_freeSurfaces.push_back(std::move(surface));
     return nullptr;
   }
   if (!m_pFrame) m_pFrame = NewFrameRecord(m_frameKind);
-  m_pFrame->surface = native->GetNative();
+  m_pFrame->surface = nativeSurface;
   m_pFrame->pitch = luma->GetHPitch();
   m_pFrame->width = luma->GetWidth();
   m_pFrame->height = luma->GetHeight();

@@ -149,6 +149,24 @@ TEST_P(SideDataTest, FramesCarryTheSideDataOfTheirTimes) {
 INSTANTIATE_TEST_SUITE_P(Contract, SideDataTest, ::testing::ValuesIn(kSideDataCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A runtime that gives a plane without its native surface: the host is never lent a frame
+// without a surface, and the surface goes back to the pool for the pictures after.
+TEST_F(DecoderTest, NoFrameWithoutANativeSurface) {
+  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  AddFault("AMFPlane::GetNative", 1, amf::AMF_OK, false, AMFRT_FAULT_ALWAYS);
+  Packet first(PayloadFor(1), 10);
+  ASSERT_EQ(decoder->PutData(first.get()), 0);
+  for (const Frame& frame : CollectFrames(decoder.get(), 1, std::chrono::milliseconds(300)))
+    EXPECT_NE(frame.record.surface, nullptr) << "frame at time " << frame.record.pts;
+
+  amfrt_fault_clear();
+  Packet second(PayloadFor(2), 20);
+  ASSERT_EQ(decoder->PutData(second.get()), 0);
+  const std::vector<Frame> frames = CollectFrames(decoder.get(), 1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_NE(frames[0].record.surface, nullptr);
+}
+
 TEST_F(DecoderTest, GetFrameBeforeInitialisationGivesNothing) {
   DecoderPtr decoder = NewDecoder();
   EXPECT_EQ(decoder->GetFrame(), nullptr);
