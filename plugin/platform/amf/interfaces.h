@@ -110,6 +110,14 @@ class AMFData : public AMFPropertyStorage {
   ~AMFData() = default;
 };
 
+// AMFBuffer and AMFSurface declare observer methods of their own, which hide the property
+// storage's of the same names: both pairs are slots of the runtime's tables, so the hiding is
+// the layout's, not an oversight.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 class AMFBuffer : public AMFData {
  public:
   static constexpr AMFGuid IID() {
@@ -174,6 +182,10 @@ class AMFSurface : public AMFData {
  protected:
   ~AMFSurface() = default;
 };
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 class AMFContext : public AMFPropertyStorage {
  public:

@@ -33,6 +33,9 @@ class UnusedPropertyStorageMethods : public Interface {
   }
   void AddObserver(amf::AMFPropertyStorageObserver*) override {}
   void RemoveObserver(amf::AMFPropertyStorageObserver*) override {}
+  // A buffer's or a surface's own observer methods stay in view beside these.
+  using Interface::AddObserver;
+  using Interface::RemoveObserver;
 };
 
 template <class Interface>
