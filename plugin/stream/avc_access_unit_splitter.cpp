@@ -155,7 +155,10 @@ bool AvcAccessUnitSplitter::ClassifyDelimiter(size_t available, bool ended) {
       // follows, as FFmpeg's parser keeps them. The end-of-stream marker, a delimiter without
       // payload, still completes them; which of the two this is shows at its first payload
       // byte, at the next start code or at the end of the input.
-      const bool hasPayload = available > nalHeader_ + 1;
+      // (A payload of zeros only is the marker's too: FinishNalUnit drops it as one, which
+      // must leave the unit a run of the stream, so it has to begin the unit.)
+      const size_t payloadSize = available > nalHeader_ + 1 ? available - (nalHeader_ + 1) : 0;
+      const bool hasPayload = !AllZero(buffer_.data() + nalHeader_ + 1, payloadSize);
       if (!hasPayload && !ended && !inputEnded_) return false;
       if (!hasPayload) CutAt(nalBegin_);
     }

@@ -31,6 +31,19 @@ TEST(EndOfStreamMarker, CompletesTheLastUnitAndIsNeverHandedOut) {
   EXPECT_EQ(splitter.DiscardedBytes(), kEndOfStreamMarker.size());
 }
 
+// A delimiter whose payload is zeros only is dropped as the marker is, so it completes what
+// came before it even there, where a delimiter with primary_pic_type would join it: every unit
+// stays a run of the stream's bytes. (Found by fuzz_avc_parser.)
+TEST(EndOfStreamMarker, ADelimiterOfZerosAfterParameterSetsCompletesThem) {
+  const Bytes parameterSets = Concat({SpsNal(kSps), PpsNal(kPps)});
+  const Bytes picture = Concat({NalUnit(0x09, {0x10}), PictureSlice(0)});
+  const Bytes zeroDelimiter = {0, 0, 0, 1, 0x09, 0x00, 0x00};
+  const Bytes stream = Concat({parameterSets, zeroDelimiter, picture});
+  for (const Chunking& chunking : {kWhole, kSingleBytes, kRandom}) {
+    EXPECT_EQ(SplitInChunks(stream, chunking), (std::vector<Bytes>{parameterSets, picture})) << chunking.name;
+  }
+}
+
 TEST(EndOfStreamMarker, CompletesAUnitWithoutPicture) {
   const Bytes parameterSetsOnly = Concat({SpsNal(kSps), PpsNal(kPps)});
   EXPECT_EQ(SplitInChunks(parameterSetsOnly, kSingleBytes), std::vector<Bytes>{parameterSetsOnly});
