@@ -1,7 +1,8 @@
 // Fuzzes the H.264 access-unit parser fed through the input data stream, as the decoder
 // feeds it: the input is cut into packets (their sizes taken from the input too), each
 // queued with AppendPacket and followed by queries until the parser has nothing, with
-// end-of-stream markers now and then and at the end. Besides memory errors (the
+// end-of-stream markers now and then (bytes of the stream) and at the end (queued as the
+// decoder queues it, telling the parser that nothing follows). Besides memory errors (the
 // sanitizers), every run checks:
 // - each unit is a run of the bytes fed, the units in order and apart, each beginning
 //   with a start code;
@@ -68,6 +69,8 @@ std::vector<Bytes> ParserUnits(const std::vector<Bytes>& packets) {
     Check(feed.Append(packet.data(), packet.size()), "AppendPacket");
     Check(feed.Drain(keep) == amf::AMF_NEED_MORE_INPUT, "no unit means AMF_NEED_MORE_INPUT");
   }
+  feed.AppendEndOfStream();
+  Check(feed.Drain(keep) == amf::AMF_NEED_MORE_INPUT, "no unit means AMF_NEED_MORE_INPUT");
   return units;
 }
 
@@ -103,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!packet.empty()) packets.push_back(std::move(packet));
     }
   }
-  packets.push_back(kEndOfStreamMarker);
   Bytes fed;
   for (const Bytes& packet : packets) fed.insert(fed.end(), packet.begin(), packet.end());
+  fed.insert(fed.end(), kEndOfStreamMarker.begin(), kEndOfStreamMarker.end());  // as the decoder ends
 
   const std::vector<Bytes> parserUnits = ParserUnits(packets);
   CheckRunsOfTheInput(parserUnits, fed);
@@ -113,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Bytes> atOnce;
   AvcAccessUnitSplitter whole;
   whole.Push(fed.data(), fed.size());
+  whole.EndOfInput();
   TakeUnits(whole, &atOnce);
   Check(atOnce == parserUnits, "units do not depend on the cutting");
 
@@ -123,8 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     inPackets.Push(packet.data(), packet.size());
     TakeUnits(inPackets, &boundedInPackets);
   }
+  inPackets.Push(kEndOfStreamMarker.data(), kEndOfStreamMarker.size());
+  inPackets.EndOfInput();
+  TakeUnits(inPackets, &boundedInPackets);
   AvcAccessUnitSplitter boundedWhole(kSmallBound);
   boundedWhole.Push(fed.data(), fed.size());
+  boundedWhole.EndOfInput();
   TakeUnits(boundedWhole, &boundedAtOnce);
   Check(boundedInPackets == boundedAtOnce, "bounded units do not depend on the cutting");
   for (const Bytes& unit : boundedAtOnce) Check(unit.size() <= kSmallBound, "no unit beyond the bound");
