@@ -19,15 +19,6 @@ namespace {
 
 constexpr auto kCycleLimit = std::chrono::seconds(20);
 
-// Access units that the H.264 parser can split without parameter sets: each begins with
-// an access unit delimiter. The model backend decodes any bytes.
-std::vector<uint8_t> H264AccessUnit(int index) {
-  std::vector<uint8_t> unit = {0x00, 0x00, 0x00, 0x01, 0x09, 0xF0, 0x00, 0x00, 0x00, 0x01, 0x65};
-  const std::vector<uint8_t> payload = PayloadFor(index, 24);
-  unit.insert(unit.end(), payload.begin(), payload.end());
-  return unit;
-}
-
 struct Road {
   const char* name;
   uint32_t fourcc;
@@ -54,12 +45,12 @@ void DrainFrames(CAMFDecoder* decoder) {
 // The whole life of one instance, as a host drives it.
 void RunCycle(const Road& road) {
   const StreamDescription desc = ModelStream(road.fourcc);
-  const ConfigSet config(road.fourcc == kFourccH264 ? H264AccessUnit(100) : PayloadFor(100, 8));
+  const ConfigSet config(road.fourcc == kFourccH264 ? H264AccessUnitFor(100) : PayloadFor(100, 8));
   CAMFDecoder* decoder = new CAMFDecoder();
   if (decoder->Init(&desc, config.get())) {
     auto feed = [&](int first, int count) {
       for (int i = first; i < first + count; ++i) {
-        Packet packet(road.fourcc == kFourccH264 ? H264AccessUnit(i) : PayloadFor(i), i);
+        Packet packet(road.fourcc == kFourccH264 ? H264AccessUnitFor(i) : PayloadFor(i), i);
         decoder->PutData(packet.get());
         DrainFrames(decoder);
       }

@@ -27,15 +27,8 @@ int64_t TimeOf(int segment, int packet) { return int64_t(segment) * kTimesPerSeg
 // Payloads differ for every packet of a lifetime, so that each model picture can be told apart.
 int PayloadIndex(int segment, int packet) { return segment * kPacketsPerSegment + packet; }
 
-std::vector<uint8_t> H264Unit(int index) {
-  std::vector<uint8_t> unit = {0x00, 0x00, 0x00, 0x01, 0x09, 0xF0, 0x00, 0x00, 0x00, 0x01, 0x65};
-  const std::vector<uint8_t> payload = PayloadFor(index, 24);
-  unit.insert(unit.end(), payload.begin(), payload.end());
-  return unit;
-}
-
 std::vector<uint8_t> UnitOf(uint32_t fourcc, int index) {
-  return fourcc == kFourccH264 ? H264Unit(index) : PayloadFor(index);
+  return fourcc == kFourccH264 ? H264AccessUnitFor(index) : PayloadFor(index);
 }
 
 // How the component answers the resets of the controlling thread.

@@ -56,4 +56,11 @@ std::vector<uint8_t> PayloadFor(int index, size_t size) {
   return bytes;
 }
 
+std::vector<uint8_t> H264AccessUnitFor(int index) {
+  std::vector<uint8_t> unit = {0x00, 0x00, 0x00, 0x01, 0x09, 0xF0, 0x00, 0x00, 0x00, 0x01, 0x65};
+  const std::vector<uint8_t> payload = PayloadFor(index, 24);
+  unit.insert(unit.end(), payload.begin(), payload.end());
+  return unit;
+}
+
 }  // namespace decoder_test

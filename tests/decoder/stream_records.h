@@ -59,5 +59,8 @@ class Packet {
 
 // Bytes that differ for every index, so that each model picture can be told apart.
 std::vector<uint8_t> PayloadFor(int index, size_t size = 64);
+// An access unit that the H.264 parser can split without parameter sets: an access unit
+// delimiter, then a slice NAL unit of PayloadFor(index, 24). The model backend decodes any bytes.
+std::vector<uint8_t> H264AccessUnitFor(int index);
 
 }  // namespace decoder_test

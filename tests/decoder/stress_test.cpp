@@ -32,13 +32,6 @@ struct StreamCase {
 
 std::vector<uint8_t> Mpeg2Unit(int index) { return PayloadFor(index); }
 
-std::vector<uint8_t> H264Unit(int index) {
-  std::vector<uint8_t> unit = {0x00, 0x00, 0x00, 0x01, 0x09, 0xF0, 0x00, 0x00, 0x00, 0x01, 0x65};
-  const std::vector<uint8_t> payload = PayloadFor(index, 24);
-  unit.insert(unit.end(), payload.begin(), payload.end());
-  return unit;
-}
-
 class StressTest : public DecoderTest {};
 
 // Runs `hosts` host threads at once, each with an instance of the stream type fourccOf(n)
@@ -100,7 +93,8 @@ void FeedAndCollect(CAMFDecoder* handle, const StreamCase& stream, std::vector<i
 
 TEST_F(StressTest, InstancesDecodeAtOnceWithResetsMidStream) {
   amfrt_set_decode_delay_ms(1);
-  const StreamCase streams[] = {{kFourccMPV2, Mpeg2Unit}, {kFourccH264, H264Unit}, {kFourccMPV2, Mpeg2Unit}};
+  const StreamCase streams[] = {
+      {kFourccMPV2, Mpeg2Unit}, {kFourccH264, H264AccessUnitFor}, {kFourccMPV2, Mpeg2Unit}};
   std::vector<std::vector<int64_t>> delivered(kInstances);
   std::vector<std::set<int64_t>> given(kInstances);
   RunHostsAtOnce(
@@ -195,7 +189,7 @@ TEST_F(StressTest, InstancesAreCreatedAndDestroyedFromSeveralThreads) {
         CAMFDecoder* handle = Create(&desc, nullptr, nullptr, nullptr, &error);
         if (!handle) continue;
         ++created;
-        Packet packet(t % 2 ? H264Unit(round) : Mpeg2Unit(round), round);
+        Packet packet(t % 2 ? H264AccessUnitFor(round) : Mpeg2Unit(round), round);
         PutData(handle, packet.get());
         GetFrame(handle);
         if (round % 2) Reset(handle);
