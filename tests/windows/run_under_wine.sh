@@ -84,6 +84,9 @@ wine_departures=(
   # into a null buffer of nonzero size.
   WsprintfW.CutsAt1024UnitsWithTheNul
   Vsnwprintf.NullBufferWithRoomIsRefused
+  # Not a departure: the layer's own limits (no absolute due times, no periods), which
+  # Windows does not have.
+  WaitableTimer.WhatIsNotSupportedIsRefused
 )
 departures=$(IFS=:; echo "${wine_departures[*]}")
 run_phase amd-adapter "$bin_dir" "-*MissingRuntime.*:*OtherVendor.*:*PackagedModule.*:$departures"
