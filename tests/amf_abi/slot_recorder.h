@@ -65,26 +65,26 @@ class SlotRecorder {
 // value-initialised arguments (null pointers, zeros, empty records).
 using SlotProbe = std::function<int(SlotRecorder&)>;
 
-template <class Interface, class Result, class... Args>
-SlotProbe SlotOf(Result (Interface::*method)(Args...)) {
+// The probe for a method of Interface taking Args, whichever its qualifiers.
+template <class Interface, class Method, class... Args>
+SlotProbe ProbeOf(Method method) {
   return [method](SlotRecorder& recorder) {
     return recorder.SlotOfCall<Interface>(
         [method](Interface* object) { (object->*method)(std::decay_t<Args>{}...); });
   };
+}
+
+template <class Interface, class Result, class... Args>
+SlotProbe SlotOf(Result (Interface::*method)(Args...)) {
+  return ProbeOf<Interface, decltype(method), Args...>(method);
 }
 template <class Interface, class Result, class... Args>
 SlotProbe SlotOf(Result (Interface::*method)(Args...) const) {
-  return [method](SlotRecorder& recorder) {
-    return recorder.SlotOfCall<Interface>(
-        [method](Interface* object) { (object->*method)(std::decay_t<Args>{}...); });
-  };
+  return ProbeOf<Interface, decltype(method), Args...>(method);
 }
 template <class Interface, class Result, class... Args>
 SlotProbe SlotOf(Result (Interface::*method)(Args..., ...)) {
-  return [method](SlotRecorder& recorder) {
-    return recorder.SlotOfCall<Interface>(
-        [method](Interface* object) { (object->*method)(std::decay_t<Args>{}...); });
-  };
+  return ProbeOf<Interface, decltype(method), Args...>(method);
 }
 
 }  // namespace amf_abi
