@@ -140,6 +140,42 @@ TEST_F(RuntimeObjectsTest, HostBuffersHoldTheirBytesTimeAndProperties) {
   EXPECT_EQ(amfrt_live_objects("buffer"), 1);
 }
 
+// A property keeps its own copy of a text value: the caller's text is only lent for the call.
+// Record values come back as they were set; a type that the runtime does not list is refused.
+TEST_F(RuntimeObjectsTest, PropertiesKeepTextOfTheirOwnAndEveryValueType) {
+  auto context = NewContext(Device::Dx11);
+  std::u16string wide = u"lent text";
+  std::string narrow = "lent bytes";
+  amf::AMFVariantStruct value{};
+  value.type = amf::AMF_VARIANT_WSTRING;
+  value.wstringValue = &wide[0];
+  ASSERT_EQ(context->SetProperty(u"Wide", value), amf::AMF_OK);
+  value.type = amf::AMF_VARIANT_STRING;
+  value.stringValue = &narrow[0];
+  ASSERT_EQ(context->SetProperty(u"Narrow", value), amf::AMF_OK);
+  value.type = amf::AMF_VARIANT_RECT;
+  value.rectValue = {1, 2, 3, 4};
+  ASSERT_EQ(context->SetProperty(u"Rect", value), amf::AMF_OK);
+  wide.assign(wide.size(), u'x');
+  narrow.assign(narrow.size(), 'x');
+
+  amf::AMFVariantStruct got{};
+  ASSERT_EQ(context->GetProperty(u"Wide", &got), amf::AMF_OK);
+  EXPECT_EQ(std::u16string(got.wstringValue), u"lent text");
+  ASSERT_EQ(context->GetProperty(u"Narrow", &got), amf::AMF_OK);
+  EXPECT_EQ(std::string(got.stringValue), "lent bytes");
+  ASSERT_EQ(context->GetProperty(u"Rect", &got), amf::AMF_OK);
+  EXPECT_EQ(got.type, amf::AMF_VARIANT_RECT);
+  EXPECT_EQ(got.rectValue.bottom, 4);
+
+  value.type = amf::AMF_VARIANT_WSTRING;
+  value.wstringValue = nullptr;
+  EXPECT_EQ(context->SetProperty(u"Wide", value), amf::AMF_INVALID_POINTER);
+  value.type = amf::AMF_VARIANT_TYPE(amf::AMF_VARIANT_FLOAT_VECTOR4D + 1);
+  EXPECT_EQ(context->SetProperty(u"Unknown", value), amf::AMF_INVALID_ARG);
+  EXPECT_FALSE(context->HasProperty(u"Unknown"));
+}
+
 TEST_F(RuntimeObjectsTest, BufferRequestsOutsideHostMemoryOrItsLimitAreRefused) {
   auto context = NewContext(Device::Dx9);
   struct Case {
