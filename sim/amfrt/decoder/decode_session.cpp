@@ -125,7 +125,11 @@ bool DecodeSession::DeliverPicture(DecodedPicture picture, uint64_t epoch) {
     const std::chrono::steady_clock::time_point free = inFlight_.front();
     inFlight_.pop_front();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (wake_.wait_until(lock, free, [&] { return Stale(epoch); })) {
+    // Stale() is looked at even when the place is free already, so a flush is seen at once.
+    const bool stale = free > std::chrono::steady_clock::now()
+                           ? wake_.wait_until(lock, free, [&] { return Stale(epoch); })
+                           : Stale(epoch);
+    if (stale) {
       CountStat(AMFRT_STAT_PICTURES_DISCARDED);
       return false;
     }

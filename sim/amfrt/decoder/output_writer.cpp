@@ -80,7 +80,8 @@ void OutputWriter::Run() {
     job.picture = {};  // its samples are no longer needed
     lock.lock();
     // A picture is not out before its decoding time has passed.
-    wake_.wait_until(lock, job.due, [&] { return closing_ || Stale(job.epoch); });
+    if (job.due > std::chrono::steady_clock::now())
+      wake_.wait_until(lock, job.due, [&] { return closing_ || Stale(job.epoch); });
     if (!stored || closing_ || Stale(job.epoch)) {
       Discard(job.surface);
       continue;
