@@ -72,7 +72,8 @@ bool CAMFDecoder::QueueEndOfStreamMarker() {
   return true;
 }
 
-int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, uint64_t copyGeneration, bool endOfStream) {
+int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, uint64_t copyGeneration,
+                                         bool endOfStream) {
   qdx::AMFPtr<amf::AMFData> block;
   for (;;) {
     if (m_bClosing) return 0;
@@ -114,8 +115,8 @@ int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, uint64_t
       // The worker's signal normally ends the wait as soon as it has taken output; room
       // that comes without an output (input taken that gives no picture yet) is found by
       // trying again after 1 ms, then 2, 4, ... up to the longest wait.
-      for (DWORD waitMs = 1;
-           submitted == Submission::kDone && (res == amf::AMF_INPUT_FULL || res == amf::AMF_DECODER_NO_FREE_SURFACES);
+      for (DWORD waitMs = 1; submitted == Submission::kDone &&
+                             (res == amf::AMF_INPUT_FULL || res == amf::AMF_DECODER_NO_FREE_SURFACES);
            waitMs = std::min<DWORD>(waitMs * 2, kHandshakeWaitMs)) {
         if (!WaitForRoom(waitMs)) return 0;
         submitted = SubmitBlock(block.Get(), generation, &res);
@@ -132,7 +133,8 @@ int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, uint64_t
   }
 }
 
-CAMFDecoder::Submission CAMFDecoder::SubmitBlock(amf::AMFData* block, uint64_t generation, amf::AMF_RESULT* result) {
+CAMFDecoder::Submission CAMFDecoder::SubmitBlock(amf::AMFData* block, uint64_t generation,
+                                                 amf::AMF_RESULT* result) {
   std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
   if (!m_pDecoder) {
     HostLog(W("CAMFDecoder::PutData exit because m_pDecoder is nullptr"));
