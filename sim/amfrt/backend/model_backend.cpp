@@ -1,5 +1,6 @@
 #include "backend/model_backend.h"
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -12,7 +13,14 @@ namespace amfrt {
 // released on the session's writer thread while the decoding thread takes new blocks.
 class ModelBackend::SampleMemory {
  public:
-  explicit SampleMemory(size_t bytes) : bytes_(bytes) {}
+  // `ready` blocks are made and touched at once, as a hardware decoder makes its pictures'
+  // memory when it is initialised, so that the first pictures do not pay for it.
+  SampleMemory(size_t bytes, size_t ready) : bytes_(bytes) {
+    for (size_t i = 0; i < ready; ++i) {
+      free_.emplace_back(new uint8_t[bytes_]);
+      std::memset(free_.back().get(), 0, bytes_);
+    }
+  }
 
   static std::shared_ptr<uint8_t> Take(const std::shared_ptr<SampleMemory>& memory) {
     uint8_t* block = nullptr;
@@ -44,6 +52,9 @@ class ModelBackend::SampleMemory {
 
 namespace {
 
+// The pictures a stream's start has out at once: one being written, one being copied.
+constexpr size_t kReadyBlocks = 2;
+
 int PlaneWidth(int plane, int width) { return plane == 0 ? width : (width + 1) / 2; }
 int PlaneHeight(int plane, int height) { return plane == 0 ? height : (height + 1) / 2; }
 
@@ -60,7 +71,7 @@ ModelBackend::ModelBackend(const BackendConfig& config)
     : width_(config.width),
       height_(config.height),
       bits_(config.format == amf::AMF_SURFACE_P010 ? 10 : 8),
-      memory_(std::make_shared<SampleMemory>(PictureBytes(width_, height_, bits_))) {}
+      memory_(std::make_shared<SampleMemory>(PictureBytes(width_, height_, bits_), kReadyBlocks)) {}
 
 bool ModelBackend::Send(const uint8_t* data, size_t size, amf::amf_pts pts) {
   pending_.push_back(Pending{ModelSeed(data, size), nextIndex_++, pts});
