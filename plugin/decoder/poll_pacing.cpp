@@ -6,12 +6,13 @@ uint32_t CPollPacing::NextWaitUs(Clock::time_point now) {
   uint32_t wait;
   if (m_emptyQueries == 0) {
     m_stretchStart = now;
+    m_growFrom = now + std::chrono::microseconds(std::max(kEvenStretchUs, 2 * m_pictureUs));
     m_stepUs = std::max(kShortestWaitUs, m_pictureUs / 4);
     // Three quarters: the picture is rarely ready before that, and the steps after it
     // find it soon after.
     wait = m_pictureUs / 4 * 3;
   } else {
-    if (m_emptyQueries > kEvenSteps) m_stepUs = std::min(kLongestWaitUs, m_stepUs + m_stepUs / 2);
+    if (now >= m_growFrom) m_stepUs = std::min(kLongestWaitUs, m_stepUs + m_stepUs / 2);
     wait = m_stepUs;
   }
   ++m_emptyQueries;

@@ -6,9 +6,11 @@
 // A stretch is the run of empty queries between two outputs. Its first wait is most of
 // what a picture took lately (a decoder's time per picture changes slowly). The waits
 // after it are short steps, a quarter of that time (kShortestWaitUs at least), so that a
-// picture is found soon after it is ready; after a few steps each one grows by half, so
-// that a component that keeps something for long (a picture it holds back, an input that
-// gives none) is asked less and less often, at most every kLongestWaitUs.
+// picture is found soon after it is ready, also the first of a stream, whose time is not
+// known yet. Once a stretch has lasted twice what a picture took (kEvenStretchUs at least),
+// each step grows by half, so that a component that keeps something for long (a picture
+// it holds back, an input that gives none) is asked less and less often, at most every
+// kLongestWaitUs.
 //
 // What a picture took is learnt from the stretches: the first counts half, a shorter one is
 // believed at once (the
@@ -37,11 +39,12 @@ class CPollPacing {
   void Forget() { m_emptyQueries = 0; }
 
  private:
-  // Short steps of a stretch before they begin to grow.
-  static constexpr uint32_t kEvenSteps = 4;
+  // How long a stretch at least takes even steps before they begin to grow.
+  static constexpr uint32_t kEvenStretchUs = 5000;
 
   uint32_t m_emptyQueries = 0;
   uint32_t m_stepUs = kShortestWaitUs;  // the current short step of this stretch
   Clock::time_point m_stretchStart;
-  uint32_t m_pictureUs = 0;  // what a picture took lately; 0 before the first one
+  Clock::time_point m_growFrom;  // when this stretch's steps begin to grow
+  uint32_t m_pictureUs = 0;      // what a picture took lately; 0 before the first one
 };

@@ -24,12 +24,14 @@ std::vector<uint32_t> Stretch(CPollPacing& pacing, Clock::time_point start, int 
   return waits;
 }
 
-TEST(PollPacing, AFirstStretchTakesShortStepsThatGrowByHalfUpToTheLongestWait) {
+TEST(PollPacing, AFirstStretchTakesShortStepsFor5MsThenStepsThatGrowByHalfUpToTheLongestWait) {
   CPollPacing pacing;
   Clock::time_point end;
-  const std::vector<uint32_t> waits = Stretch(pacing, Clock::time_point{}, 40, &end);
-  EXPECT_THAT(std::vector<uint32_t>(waits.begin(), waits.begin() + 8),
-              testing::ElementsAre(100, 100, 100, 100, 100, 150, 225, 337));
+  const std::vector<uint32_t> waits = Stretch(pacing, Clock::time_point{}, 80, &end);
+  // 50 steps of 100 us reach 5 ms; the query there is the first with a longer step.
+  EXPECT_THAT(std::vector<uint32_t>(waits.begin(), waits.begin() + 50), testing::Each(100u));
+  EXPECT_THAT(std::vector<uint32_t>(waits.begin() + 50, waits.begin() + 54),
+              testing::ElementsAre(150, 225, 337, 505));
   EXPECT_EQ(waits.back(), CPollPacing::kLongestWaitUs);
 }
 
