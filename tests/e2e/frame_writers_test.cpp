@@ -3,11 +3,11 @@
 // must give the very bytes of `ffmpeg -i FILE -f framemd5` kept beside the streams.
 #include "frame_writers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -35,38 +35,42 @@ std::string SharedStreams() {
   return dir ? dir : "";
 }
 
-class Framemd5AgainstFfmpeg : public ::testing::TestWithParam<const char*> {};
+// How the pictures that libavcodec gives take the times of the packets sent so far.
+enum class Stamping {
+  kSmallestWaiting,  // as the plug-in stamps them
+  kInSendOrder,      // each its own packet's, as libavcodec times an intra-only stream's
+};
 
-TEST_P(Framemd5AgainstFfmpeg, GivesFfmpegsBytes) {
-  const std::string stream = SharedStreams() + "/h264/" + GetParam();
-  const std::string reference = ReadFile(SharedStreams() + "/h264/ref/" + GetParam() + ".framemd5");
-  if (SharedStreams().empty() || reference.empty()) GTEST_SKIP() << "shared streams not found";
-
+// Decodes `input` with libavcodec into the framemd5 file `output`; `dropped` gets the number of
+// frames that the writer left out.
+void DecodeToFramemd5(const std::string& input, const std::string& output, Stamping stamping,
+                      uint64_t* dropped) {
   std::string error;
-  std::unique_ptr<Demuxer> demuxer = Demuxer::Open(stream, &error);
+  std::unique_ptr<Demuxer> demuxer = Demuxer::Open(input, &error);
   ASSERT_TRUE(demuxer) << error;
   std::unique_ptr<LibavcodecDecoder> decoder = LibavcodecDecoder::Open(demuxer->info(), LibavcodecSettings{}, &error);
   ASSERT_TRUE(decoder) << error;
   HostPacketSource packets(demuxer.get(), 0, 0);
   const FrameTiming timing{packets.timeBase(), packets.frameDuration(), demuxer->info().frameRate,
                            demuxer->info().sampleAspect};
-  const std::string output = TempPath(std::string(GetParam()) + ".framemd5");
   std::unique_ptr<FrameWriter> writer = MakeFrameWriter("framemd5", output, timing, &error);
   ASSERT_TRUE(writer) << error;
 
-  std::multiset<int64_t> waitingTimes;
+  std::deque<int64_t> waitingTimes;
   auto drain = [&] {
     Picture picture;
     while (decoder->Receive(&picture)) {
       ASSERT_FALSE(waitingTimes.empty());
-      const int64_t time = *waitingTimes.begin();
-      waitingTimes.erase(waitingTimes.begin());
-      ASSERT_TRUE(writer->Write(picture, time, &error)) << error;
+      const auto time = stamping == Stamping::kSmallestWaiting
+                            ? std::min_element(waitingTimes.begin(), waitingTimes.end())
+                            : waitingTimes.begin();
+      ASSERT_TRUE(writer->Write(picture, *time, &error)) << error;
+      waitingTimes.erase(time);
     }
   };
   HostPacket packet;
   while (packets.Next(&packet, &error)) {
-    waitingTimes.insert(packet.time);
+    waitingTimes.push_back(packet.time);
     ASSERT_TRUE(decoder->Send(packet.bytes, &error)) << error;
     drain();
   }
@@ -74,6 +78,18 @@ TEST_P(Framemd5AgainstFfmpeg, GivesFfmpegsBytes) {
   ASSERT_TRUE(decoder->Send({}, &error)) << error;
   drain();
   ASSERT_TRUE(writer->Finish(&error)) << error;
+  *dropped = writer->framesDropped();
+}
+
+class Framemd5AgainstFfmpeg : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Framemd5AgainstFfmpeg, GivesFfmpegsBytes) {
+  const std::string stream = SharedStreams() + "/h264/" + GetParam();
+  const std::string reference = ReadFile(SharedStreams() + "/h264/ref/" + GetParam() + ".framemd5");
+  if (SharedStreams().empty() || reference.empty()) GTEST_SKIP() << "shared streams not found";
+  const std::string output = TempPath(std::string(GetParam()) + ".framemd5");
+  uint64_t dropped = 0;
+  ASSERT_NO_FATAL_FAILURE(DecodeToFramemd5(stream, output, Stamping::kSmallestWaiting, &dropped));
   EXPECT_EQ(ReadFile(output), reference);
   std::remove(output.c_str());
 }
@@ -84,55 +100,24 @@ INSTANTIATE_TEST_SUITE_P(Streams, Framemd5AgainstFfmpeg,
                                            "CVFC1_Sony_C.jsv", "QCIF_2P_I_allIPCM.264"));
 
 // An intra-only MPEG-2 file in Matroska whose times go back now and then: by less than 1.6
-// frames, by more, and behind a frame that was dropped. Each picture is
-// written with its own packet's time, as ffmpeg's decoder gives it; ffmpeg writes some of them
-// one slot later than their time and drops the others.
+// frames, by more, and behind a frame that was dropped. Each picture is written with its own
+// packet's time, as ffmpeg's decoder gives it; ffmpeg writes some of them one slot later than
+// their time and drops the others.
 TEST(Framemd5Writer, HandlesTimesGoingBackAsFfmpegDoes) {
   if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
   const std::string input = TempPath("times_back.mkv");
   const std::string reference = TempPath("times_back_ffmpeg.framemd5");
   const std::string output = TempPath("times_back.framemd5");
   const std::string times =
-      "if(eq(N\\,4)\\,40\\,if(eq(N\\,6)\\,160\\,if(eq(N\\,7)\\,190\\,if(eq(N\\,8)\\,320\\,if(eq(N\\,9)\\,"
-      "280\\,"
-      "if(eq(N\\,10)\\,300\\,PTS))))))";
-  ASSERT_EQ(
-      std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=32x32:rate=25 -frames:v 13 -c:v mpeg2video "
-                   "-g 1 -bsf:v 'setts=pts=" +
-                   times + "' " + input + " && ffmpeg -v error -y -i " + input + " -f framemd5 " + reference)
-                      .c_str()),
-      0);
+      "if(eq(N\\,4)\\,40\\,if(eq(N\\,6)\\,160\\,if(eq(N\\,7)\\,190\\,"
+      "if(eq(N\\,8)\\,320\\,if(eq(N\\,9)\\,280\\,if(eq(N\\,10)\\,300\\,PTS))))))";
+  const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc=size=32x32:rate=25 -frames:v 13 -c:v mpeg2video "
+                           "-g 1 -bsf:v 'setts=pts=" + times + "' " + input;
+  ASSERT_EQ(std::system((make + " && ffmpeg -v error -y -i " + input + " -f framemd5 " + reference).c_str()), 0);
 
-  std::string error;
-  std::unique_ptr<Demuxer> demuxer = Demuxer::Open(input, &error);
-  ASSERT_TRUE(demuxer) << error;
-  std::unique_ptr<LibavcodecDecoder> decoder =
-      LibavcodecDecoder::Open(demuxer->info(), LibavcodecSettings{}, &error);
-  ASSERT_TRUE(decoder) << error;
-  HostPacketSource packets(demuxer.get(), 0, 0);
-  const FrameTiming timing{packets.timeBase(), packets.frameDuration(), demuxer->info().frameRate,
-                           demuxer->info().sampleAspect};
-  std::unique_ptr<FrameWriter> writer = MakeFrameWriter("framemd5", output, timing, &error);
-  ASSERT_TRUE(writer) << error;
-  std::deque<int64_t> timesInOrder;
-  auto drain = [&] {
-    Picture picture;
-    while (decoder->Receive(&picture)) {
-      ASSERT_FALSE(timesInOrder.empty());
-      ASSERT_TRUE(writer->Write(picture, timesInOrder.front(), &error)) << error;
-      timesInOrder.pop_front();
-    }
-  };
-  HostPacket packet;
-  while (packets.Next(&packet, &error)) {
-    timesInOrder.push_back(packet.time);
-    ASSERT_TRUE(decoder->Send(packet.bytes, &error)) << error;
-    drain();
-  }
-  ASSERT_TRUE(decoder->Send({}, &error)) << error;
-  drain();
-  ASSERT_TRUE(writer->Finish(&error)) << error;
-  EXPECT_EQ(writer->framesDropped(), 3u);
+  uint64_t dropped = 0;
+  ASSERT_NO_FATAL_FAILURE(DecodeToFramemd5(input, output, Stamping::kInSendOrder, &dropped));
+  EXPECT_EQ(dropped, 3u);
   EXPECT_EQ(ReadFile(output), ReadFile(reference));
   for (const std::string& path : {input, reference, output}) std::remove(path.c_str());
 }
