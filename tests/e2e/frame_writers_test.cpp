@@ -48,7 +48,8 @@ void DecodeToFramemd5(const std::string& input, const std::string& output, Stamp
   std::string error;
   std::unique_ptr<Demuxer> demuxer = Demuxer::Open(input, &error);
   ASSERT_TRUE(demuxer) << error;
-  std::unique_ptr<LibavcodecDecoder> decoder = LibavcodecDecoder::Open(demuxer->info(), LibavcodecSettings{}, &error);
+  std::unique_ptr<LibavcodecDecoder> decoder =
+      LibavcodecDecoder::Open(demuxer->info(), LibavcodecSettings{}, &error);
   ASSERT_TRUE(decoder) << error;
   HostPacketSource packets(demuxer.get(), 0, 0);
   const FrameTiming timing{packets.timeBase(), packets.frameDuration(), demuxer->info().frameRate,
@@ -111,9 +112,12 @@ TEST(Framemd5Writer, HandlesTimesGoingBackAsFfmpegDoes) {
   const std::string times =
       "if(eq(N\\,4)\\,40\\,if(eq(N\\,6)\\,160\\,if(eq(N\\,7)\\,190\\,"
       "if(eq(N\\,8)\\,320\\,if(eq(N\\,9)\\,280\\,if(eq(N\\,10)\\,300\\,PTS))))))";
-  const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc=size=32x32:rate=25 -frames:v 13 -c:v mpeg2video "
-                           "-g 1 -bsf:v 'setts=pts=" + times + "' " + input;
-  ASSERT_EQ(std::system((make + " && ffmpeg -v error -y -i " + input + " -f framemd5 " + reference).c_str()), 0);
+  const std::string make =
+      "ffmpeg -v error -y -f lavfi -i testsrc=size=32x32:rate=25 -frames:v 13 -c:v mpeg2video "
+      "-g 1 -bsf:v 'setts=pts=" +
+      times + "' " + input;
+  ASSERT_EQ(std::system((make + " && ffmpeg -v error -y -i " + input + " -f framemd5 " + reference).c_str()),
+            0);
 
   uint64_t dropped = 0;
   ASSERT_NO_FATAL_FAILURE(DecodeToFramemd5(input, output, Stamping::kInSendOrder, &dropped));

@@ -135,9 +135,10 @@ bool FrameChecks::CheckSideData(const DecodedFrame& frame, std::string* problem)
     filedIndex_.erase(filed);
   }
   if (!tagged || index != expectedIndex) {
-    *problem = "frame at time " + std::to_string(frame.pts) + " carries " +
-               (tagged ? "packet " + std::to_string(index) + "'s side data" : std::string("no readable side data")) +
-               ", expected packet " + std::to_string(expectedIndex) + "'s";
+    *problem =
+        "frame at time " + std::to_string(frame.pts) + " carries " +
+        (tagged ? "packet " + std::to_string(index) + "'s side data" : std::string("no readable side data")) +
+        ", expected packet " + std::to_string(expectedIndex) + "'s";
     return false;
   }
   return true;
