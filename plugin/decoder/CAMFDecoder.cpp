@@ -3,6 +3,7 @@
 
 #include "boundary/side_data.h"
 #include "platform/amf_factory.h"
+#include "platform/host_errors.h"
 #include "platform/host_services.h"
 #include "threading/CSingleLock.h"
 
@@ -20,7 +21,7 @@ CAMFDecoder::CAMFDecoder() {
   const amf::AMF_RESULT res = g_AMFFactory.Init();
   m_bFactoryReady = res == amf::AMF_OK ? 1 : 0;
   if (res != amf::AMF_OK) {
-    m_lastError = 0x1100003E;
+    m_lastError = HostError::kDecoderInitFailed;
     HostLog(W("CAMFDecoder::Init g_AMFFactory.Init err:0x%08x"), res);
   }
 }

@@ -9,6 +9,7 @@
 #include "decoder/owned_bytes.h"
 #include "eligibility/eligibility.h"
 #include "platform/amf_factory.h"
+#include "platform/host_errors.h"
 #include "platform/host_services.h"
 #include "stream/avc_decoder_config.h"
 
@@ -48,7 +49,7 @@ bool CAMFDecoder::CreateContext() {
   amf::AMFFactory* factory = g_AMFFactory.GetFactory();
   const amf::AMF_RESULT created = factory->CreateContext(m_pContext.ReleaseAndGetAddressOf());
   if (!m_pContext) {
-    m_lastError = 0x11000040;
+    m_lastError = HostError::kNoContext;
     HostLog(W("CAMFDecoder::Init factory get context err:0x%08x"), created);
     return false;
   }
@@ -65,7 +66,7 @@ bool CAMFDecoder::CreateContext() {
     m_frameKind = kFrameKindD3D9Surface;
   }
   if (res != amf::AMF_OK) {
-    m_lastError = 0x1100003E;
+    m_lastError = HostError::kDecoderInitFailed;
     HostLog(W("CAMFDecoder::Init Context err:0x%08x"), res);
     return false;
   }
@@ -81,7 +82,7 @@ bool CAMFDecoder::CreateComponent(bool is10bit) {
     if (choice->logLine) HostLog(choice->logLine);
   }
   if (!m_pDecoder) {
-    m_lastError = 0x1100003E;
+    m_lastError = HostError::kDecoderInitFailed;
     HostLog(W("CAMFDecoder::Init CreateDecoder err:0x%08x"), res);
     return false;
   }
@@ -97,7 +98,7 @@ void CAMFDecoder::CreateDataStream(const CodecConfigSet* config) {
 bool CAMFDecoder::SetComponentProperties() {
   amf::AMF_RESULT res = m_pDecoder->SetProperty(AMF_TIMESTAMP_MODE, amf::VariantInt64(amf::AMF_TS_DECODE));
   if (res != amf::AMF_OK) {
-    m_lastError = 0x1100003E;
+    m_lastError = HostError::kDecoderInitFailed;
     HostLog(W("CAMFDecoder::Init Decoder setProperty AMF_TIMESTAMP_MODE err:0x%08x"), res);
     return false;
   }
@@ -107,20 +108,20 @@ bool CAMFDecoder::SetComponentProperties() {
   res = m_pContext->AllocBuffer(amf::AMF_MEMORY_HOST, amf::amf_size(m_extraDataSize),
                                 buffer.ReleaseAndGetAddressOf());
   if (res != amf::AMF_OK || !buffer) {
-    m_lastError = 0x10000005;
+    m_lastError = HostError::kNoConfigurationMemory;
     HostLog(W("CAMFDecoder::Init Context AllocBuffer err:0x%08x"), res);
     return false;
   }
   void* bytes = buffer->GetNative();
   if (!bytes) {
-    m_lastError = 0x10000005;
+    m_lastError = HostError::kNoConfigurationMemory;
     HostLog(W("CAMFDecoder::Init get native data buffer failed."));
     return false;
   }
   std::memcpy(bytes, m_pExtraData, size_t(m_extraDataSize));
   res = m_pDecoder->SetProperty(AMF_VIDEO_DECODER_EXTRADATA, amf::VariantInterface(buffer.Get()));
   if (res != amf::AMF_OK) {
-    m_lastError = 0x1100003D;
+    m_lastError = HostError::kConfigurationRefused;
     HostLog(W("CAMFDecoder::Init Decoder setProperty AMF_VIDEO_DECODER_EXTRADATA err:0x%08x"), res);
     return false;
   }
@@ -131,7 +132,7 @@ bool CAMFDecoder::CheckAcceleration() {
   qdx::AMFPtr<amf::AMFCaps> caps;
   const amf::AMF_RESULT res = m_pDecoder->GetCaps(caps.ReleaseAndGetAddressOf());
   if (!caps) {
-    m_lastError = 0x1100003D;
+    m_lastError = HostError::kConfigurationRefused;
     HostLog(W("[qdxAMF.dll]Cannot get decoder caps err:0x%08x"), res);
     return false;
   }
@@ -160,13 +161,13 @@ int CAMFDecoder::Init(const StreamDescription* desc, const CodecConfigSet* confi
 
   m_pParser.reset();
   if (!m_bFactoryReady) {
-    m_lastError = 0x1100003E;
+    m_lastError = HostError::kDecoderInitFailed;
     HostLog(W("CAMFDecoder::Init g_AMFFactory.Init err"));
     return 0;
   }
   if (!m_pStreamDesc) m_pStreamDesc = new StreamDescription(*desc);
   if (desc->fourcc == kFourccH264 && desc->depthCode == kDepthCode10Bit) {
-    m_lastError = 0x11000043;
+    m_lastError = HostError::kTenBitUnsupported;
     HostLog(W("CAMFDecoder::Init Source Is H264 and 10bit, can not GPU Decode"));
     return 0;
   }
@@ -181,7 +182,7 @@ int CAMFDecoder::Init(const StreamDescription* desc, const CodecConfigSet* confi
       is10bit = true;
       HostLog(W("CAMFDecoder::Init Check is 10bit"));
       if (!m_pD3D11Device) {
-        m_lastError = 0x11000043;
+        m_lastError = HostError::kTenBitUnsupported;
         HostLog(W("CAMFDecoder::Init 10bit cannot use dx9"));
         return 0;
       }
@@ -208,7 +209,7 @@ int CAMFDecoder::Init(const StreamDescription* desc, const CodecConfigSet* confi
   const amf::AMF_RESULT res = m_pDecoder->Init(amf::AMF_SURFACE_FORMAT(m_surfaceFormat), amf::amf_int32(desc->width),
                                                amf::amf_int32(desc->height));
   if (res != amf::AMF_OK) {
-    m_lastError = 0x1100003E;
+    m_lastError = HostError::kDecoderInitFailed;
     HostLog(W("CAMFDecoder::Init Decoder Init with w=%d h=%d err:0x%08x"), desc->width, desc->height, res);
     m_pDecoder->Terminate();
     m_pDecoder.Reset();

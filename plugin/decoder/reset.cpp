@@ -1,6 +1,7 @@
 // Reset: flush the component and empty the output side, or rebuild the instance from
 // its own records when the flush fails.
 #include "decoder/CAMFDecoder.h"
+#include "platform/host_errors.h"
 #include "platform/host_services.h"
 #include "threading/CSingleLock.h"
 
@@ -23,7 +24,7 @@ void CAMFDecoder::Reset() {
       const amf::AMF_RESULT res = m_pDecoder->Flush();
       if (res != amf::AMF_OK) {
         flushFailed = true;
-        m_lastError = 0x11000041;
+        m_lastError = HostError::kFlushFailed;
         HostLog(W("amf Reset flush status = %d"), res);
       }
     }
@@ -53,7 +54,7 @@ void CAMFDecoder::Reset() {
       initialised = Init(m_pStreamDesc, m_pConfigSet) != 0;
     }
     if (!initialised) {
-      m_lastError = 0x1100003E;
+      m_lastError = HostError::kDecoderInitFailed;
       HostLog(W("CAMFDecoder::Reset Init failed."));
     }
     HostLog(W("CAMFDecoder::Reset End"));

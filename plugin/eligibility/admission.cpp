@@ -1,14 +1,12 @@
 // The adapter and driver admission of decoder initialisation.
 #include "eligibility/eligibility.h"
+#include "platform/host_errors.h"
 #include "platform/host_services.h"
 
 namespace {
 
-// The host's code for an adapter on which the plug-in does not decode.
-constexpr uint32_t kRefusedAdapterError = 0x11000042;
-
 int refuseAdapter(uint32_t* lastError, const WCHAR* line) {
-  if (lastError) *lastError = kRefusedAdapterError;
+  if (lastError) *lastError = HostError::kAdapterRefused;
   HostLog(line);
   return 0;
 }

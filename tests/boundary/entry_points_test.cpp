@@ -9,6 +9,7 @@
 #include "decoder_log.h"
 #include "gpusurvey_control.h"
 #include "host_control.h"
+#include "platform/host_errors.h"
 #include "stream_records.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(EntryPointTest, RefusedInitialisationStoresTheCodeLogsAndReturnsNull) {
 
   uint32_t code = kUntouched;
   EXPECT_EQ(CreateStream(1920, 1080, &code), nullptr);
-  EXPECT_EQ(code, 0x11000042u);
+  EXPECT_EQ(code, HostError::kAdapterRefused);
   EXPECT_EQ(CountOf(Log(), kCreateFailed), 1u);
   EXPECT_TRUE(MemoryLines().empty()) << "a failed initialisation never reaches the memory test";
 

@@ -12,6 +12,7 @@
 #include "boundary/entry_points.h"
 #include "decoder_fixture.h"
 #include "decoder_log.h"
+#include "platform/host_errors.h"
 #include "stream_records.h"
 
 namespace decoder_test {
@@ -60,7 +61,7 @@ class HostThreadsTest : public DecoderTest {
   // The controlling thread, until `fed`: frames carry times that the host gave, ascending
   // between two resets; no error is reported but that of a failed flush.
   static void Control(CAMFDecoder* handle, const ResetCase& resets, const std::atomic<bool>& fed) {
-    const uint32_t expectedError = resets.failedFlushEvery ? 0x11000041u : 0u;
+    const uint32_t expectedError = resets.failedFlushEvery ? HostError::kFlushFailed : 0u;
     int64_t last = -1;
     for (int step = 1; !fed; ++step) {
       if (const DecodedFrame* frame = GetFrame(handle)) {

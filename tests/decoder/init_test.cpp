@@ -6,6 +6,7 @@
 #include "decoder_log.h"
 #include "hevc_configs.h"
 #include "host_control.h"
+#include "platform/host_errors.h"
 #include "stream_records.h"
 
 namespace decoder_test {
@@ -92,45 +93,50 @@ std::vector<uint8_t> ConfigBytes(Config config) {
 const InitCase kRefusals[] = {
     {"PixelFormatNotZero", Machine{}, With(kH264, &StreamDescription::pixelFormat, 3), Config::kNone, {}, 0, 0, {}},
     {"D3D9AdapterOfAnotherMaker", WithAdapter(HostDevice::kD3D9, 0x10DE, "NVIDIA GeForce RTX 3060"), kH264,
-     Config::kNone, {}, 0, 0x11000042, {"[CAMFDecoder] checkAMDD3D9 error"}},
+     Config::kNone, {}, 0, HostError::kAdapterRefused, {"[CAMFDecoder] checkAMDD3D9 error"}},
     {"D3D11AdapterOfAnotherMaker", WithAdapter(HostDevice::kD3D11, 0x8086, "Intel(R) UHD Graphics"), kH264,
-     Config::kNone, {}, 0, 0x11000042, {"[CAMFDecoder] checkAMDD3D11 error"}},
+     Config::kNone, {}, 0, HostError::kAdapterRefused, {"[CAMFDecoder] checkAMDD3D11 error"}},
     {"D3D11AdapterOnRefusedList", WithAdapter(HostDevice::kD3D11, 0x1002, "AMD Radeon HD 7800 Series"), kH264,
-     Config::kNone, {}, 0, 0x11000042, {"[CAMFDecoder] checkAMDD3D11 error"}},
-    {"NoDeviceWithNvidiaDisplay", WithDisplay("NVIDIA"), kH264, Config::kNone, {}, 0, 0x11000042,
-     {"[CAMFDecoder] checkAMDCard error"}},
+     Config::kNone, {}, 0, HostError::kAdapterRefused, {"[CAMFDecoder] checkAMDD3D11 error"}},
+    {"NoDeviceWithNvidiaDisplay", WithDisplay("NVIDIA"), kH264, Config::kNone, {}, 0,
+     HostError::kAdapterRefused, {"[CAMFDecoder] checkAMDCard error"}},
     {"DriverOnExclusionList", WithDriver(W("31.0.12029.10015")), kH264, Config::kNone, {}, 0, 0, {}},
-    {"H264TenBit", Machine{}, With(kH264, &StreamDescription::depthCode, 30), Config::kNone, {}, 0, 0x11000043,
-     {"CAMFDecoder::Init Source Is H264 and 10bit, can not GPU Decode"}},
-    {"HevcProbedTenBitOnD3D9", OnDevice(HostDevice::kD3D9), kHevc, Config::kHevcMain10, {}, 0, 0x11000043,
+    {"H264TenBit", Machine{}, With(kH264, &StreamDescription::depthCode, 30), Config::kNone, {}, 0,
+     HostError::kTenBitUnsupported, {"CAMFDecoder::Init Source Is H264 and 10bit, can not GPU Decode"}},
+    {"HevcProbedTenBitOnD3D9", OnDevice(HostDevice::kD3D9), kHevc, Config::kHevcMain10, {}, 0,
+     HostError::kTenBitUnsupported,
      {"find 10BitHigherFormat and pCodec->pix_fmt = " + std::to_string(kHostPixelFormatYuv420p10),
       "CAMFDecoder::Init Check is 10bit", "CAMFDecoder::Init 10bit cannot use dx9"}},
     {"FactoryGivesNoContext", Machine{}, kH264, Config::kNone, {"AMFFactory::CreateContext", 1, amf::AMF_OK, true},
-     0, 0x11000040, {"CAMFDecoder::Init factory get context err:0x00000000"}},
-    {"ContextOnD3D11Fails", Machine{}, kH264, Config::kNone, {"AMFContext::InitDX11"}, 0, 0x1100003E,
-     {kDx11, "CAMFDecoder::Init Context err:0x00000001"}},
+     0, HostError::kNoContext, {"CAMFDecoder::Init factory get context err:0x00000000"}},
+    {"ContextOnD3D11Fails", Machine{}, kH264, Config::kNone, {"AMFContext::InitDX11"}, 0,
+     HostError::kDecoderInitFailed, {kDx11, "CAMFDecoder::Init Context err:0x00000001"}},
     {"ContextOnD3D9Fails", OnDevice(HostDevice::kD3D9), kH264, Config::kNone, {"AMFContext::InitDX9"}, 0,
-     0x1100003E, {kDx9, "CAMFDecoder::Init Context err:0x00000001"}},
-    {"ComponentCreationFails", Machine{}, kH264, Config::kNone, {"AMFFactory::CreateComponent"}, 0, 0x1100003E,
-     {kDx11, "CAMFDecoder::Init CreateDecoder err:0x00000001"}},
-    {"UnknownStreamType", Machine{}, Description(kUnknownFourcc, 1280, 720), Config::kNone, {}, 0, 0x1100003E,
-     {kDx11, "CAMFDecoder::Init CreateDecoder err:0x00000000"}},
-    {"TimestampModeRefused", Machine{}, kH264, Config::kNone, {"AMFComponent::SetProperty", 1}, 0, 0x1100003E,
+     HostError::kDecoderInitFailed, {kDx9, "CAMFDecoder::Init Context err:0x00000001"}},
+    {"ComponentCreationFails", Machine{}, kH264, Config::kNone, {"AMFFactory::CreateComponent"}, 0,
+     HostError::kDecoderInitFailed, {kDx11, "CAMFDecoder::Init CreateDecoder err:0x00000001"}},
+    {"UnknownStreamType", Machine{}, Description(kUnknownFourcc, 1280, 720), Config::kNone, {}, 0,
+     HostError::kDecoderInitFailed, {kDx11, "CAMFDecoder::Init CreateDecoder err:0x00000000"}},
+    {"TimestampModeRefused", Machine{}, kH264, Config::kNone, {"AMFComponent::SetProperty", 1}, 0,
+     HostError::kDecoderInitFailed,
      {kDx11, "CAMFDecoder::Init Decoder setProperty AMF_TIMESTAMP_MODE err:0x00000001"}},
-    {"NoBufferForConfiguration", Machine{}, kMpeg2, Config::kOpaque, {"AMFContext::AllocBuffer", 1}, 0, 0x10000005,
-     {kDx11, "CAMFDecoder::Init Context AllocBuffer err:0x00000001"}},
+    {"NoBufferForConfiguration", Machine{}, kMpeg2, Config::kOpaque, {"AMFContext::AllocBuffer", 1}, 0,
+     HostError::kNoConfigurationMemory, {kDx11, "CAMFDecoder::Init Context AllocBuffer err:0x00000001"}},
     {"ConfigurationBufferWithoutMemory", Machine{}, kMpeg2, Config::kOpaque, {"AMFBuffer::GetNative", 1}, 0,
-     0x10000005, {kDx11, "CAMFDecoder::Init get native data buffer failed."}},
-    {"ExtraDataRefused", Machine{}, kMpeg2, Config::kOpaque, {"AMFComponent::SetProperty", 2}, 0, 0x1100003D,
+     HostError::kNoConfigurationMemory, {kDx11, "CAMFDecoder::Init get native data buffer failed."}},
+    {"ExtraDataRefused", Machine{}, kMpeg2, Config::kOpaque, {"AMFComponent::SetProperty", 2}, 0,
+     HostError::kConfigurationRefused,
      {kDx11, "CAMFDecoder::Init Decoder setProperty AMF_VIDEO_DECODER_EXTRADATA err:0x00000001"}},
-    {"NoCaps", Machine{}, kH264, Config::kNone, {"AMFComponent::GetCaps", 1, amf::AMF_OK, true}, 0, 0x1100003D,
+    {"NoCaps", Machine{}, kH264, Config::kNone, {"AMFComponent::GetCaps", 1, amf::AMF_OK, true}, 0,
+     HostError::kConfigurationRefused,
      {kDx11, kComponentInit, "[qdxAMF.dll]Cannot get decoder caps err:0x00000000"}},
     {"AccelerationNotSupported", Machine{}, kH264, Config::kNone, {"AMFCaps::GetAccelerationType", 1, -1}, 0, 0,
      {kDx11, kComponentInit, "[qdxAMF.dll]Get decoder caps:-1",
       "[qdxAMF.dll]Not support acceleration type:-1!!!!!!!!!!!!"}},
     {"SoftwareAcceleration", Machine{}, kH264, Config::kNone, {"AMFCaps::GetAccelerationType", 1, 2}, 0, 0,
      {kDx11, kComponentInit, "[qdxAMF.dll]Get decoder caps:2", "[qdxAMF.dll]Not support acceleration type:2!!!!!!!!!!!!"}},
-    {"ComponentInitFails", Machine{}, kH264, Config::kNone, {"AMFComponent::Init"}, 0, 0x1100003E,
+    {"ComponentInitFails", Machine{}, kH264, Config::kNone, {"AMFComponent::Init"}, 0,
+     HostError::kDecoderInitFailed,
      {kDx11, kComponentInit, kCaps0, "CAMFDecoder::Init Decoder Init with w=1280 h=720 err:0x00000001"}},
 };
 
@@ -172,9 +178,9 @@ TEST_F(DecoderTest, RefusalWithoutCodeKeepsTheEarlierCode) {
   const StreamDescription otherPixelFormat = With(kH264, &StreamDescription::pixelFormat, 1);
   DecoderPtr decoder = NewDecoder();
   EXPECT_EQ(decoder->Init(&tenBit, nullptr), 0);
-  ASSERT_EQ(decoder->LastErrorCode(), 0x11000043u);
+  ASSERT_EQ(decoder->LastErrorCode(), HostError::kTenBitUnsupported);
   EXPECT_EQ(decoder->Init(&otherPixelFormat, nullptr), 0);
-  EXPECT_EQ(decoder->LastErrorCode(), 0x11000043u);
+  EXPECT_EQ(decoder->LastErrorCode(), HostError::kTenBitUnsupported);
   delete decoder.release();
 }
 

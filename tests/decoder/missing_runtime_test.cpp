@@ -6,6 +6,7 @@
 #include "decoder_log.h"
 #include "host_control.h"
 #include "host_machine.h"
+#include "platform/host_errors.h"
 #include "stream_records.h"
 #include "winapi_machine.h"
 
@@ -21,10 +22,10 @@ TEST(MissingRuntimeTest, FailedBindingIsRecordedAndInitialisationRefuses) {
   ASSERT_TRUE(machine.Use(Machine{}));
 
   auto* decoder = new CAMFDecoder();
-  EXPECT_EQ(decoder->LastErrorCode(), 0x1100003Eu);
+  EXPECT_EQ(decoder->LastErrorCode(), HostError::kDecoderInitFailed);
   const StreamDescription desc = Description(kFourccH264, 1280, 720);
   EXPECT_EQ(decoder->Init(&desc, nullptr), 0);
-  EXPECT_EQ(decoder->LastErrorCode(), 0x1100003Eu);
+  EXPECT_EQ(decoder->LastErrorCode(), HostError::kDecoderInitFailed);
   EXPECT_THAT(DecoderLines(qdx::host::LogLines()),
               ElementsAre("CAMFDecoder::Init g_AMFFactory.Init", "CAMFDecoder::Init g_AMFFactory.Init err:0x00000001",
                           "CAMFDecoder Init Begin \n", "CAMFDecoder::Init g_AMFFactory.Init err"));

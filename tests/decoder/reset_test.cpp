@@ -3,6 +3,7 @@
 
 #include "decoder_fixture.h"
 #include "decoder_log.h"
+#include "platform/host_errors.h"
 #include "stream_records.h"
 
 namespace decoder_test {
@@ -59,7 +60,7 @@ TEST_F(DecoderTest, FailedFlushRebuildsTheInstance) {
   AddFault("AMFComponent::Flush", 1, amf::AMF_FAIL);
   ClearLog();
   decoder->Reset();
-  EXPECT_EQ(decoder->LastErrorCode(), 0x11000041u);
+  EXPECT_EQ(decoder->LastErrorCode(), HostError::kFlushFailed);
   EXPECT_THAT(DecoderLines(Log()),
               ElementsAreArray(Concat({{"CAMFDecoder::Reset Begin", "amf Reset flush status = 1"}, kCloseLines,
                                        {"CAMFDecoder::Reset Init"}, kInitAgainLines,
@@ -77,7 +78,7 @@ TEST_F(DecoderTest, FailedRebuildLeavesAnInstanceThatRefusesInput) {
   AddFault("AMFComponent::Init", 1, amf::AMF_FAIL);
   ClearLog();
   decoder->Reset();
-  EXPECT_EQ(decoder->LastErrorCode(), 0x1100003Eu);
+  EXPECT_EQ(decoder->LastErrorCode(), HostError::kDecoderInitFailed);
   const std::vector<std::string> lines = DecoderLines(Log());
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "CAMFDecoder::Reset Init failed.");
@@ -90,7 +91,7 @@ TEST_F(DecoderTest, FailedRebuildLeavesAnInstanceThatRefusesInput) {
   ClearLog();
   decoder->Reset();
   EXPECT_THAT(DecoderLines(Log()), ElementsAre("CAMFDecoder::Reset Begin", "CAMFDecoder::Reset Flush End"));
-  EXPECT_EQ(decoder->LastErrorCode(), 0x1100003Eu);
+  EXPECT_EQ(decoder->LastErrorCode(), HostError::kDecoderInitFailed);
 }
 
 }  // namespace

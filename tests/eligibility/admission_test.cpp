@@ -2,6 +2,7 @@
 // that each refusal leaves.
 #include "eligibility/eligibility.h"
 #include "eligibility_fixture.h"
+#include "platform/host_errors.h"
 
 namespace eligibility_test {
 namespace {
@@ -9,7 +10,6 @@ namespace {
 using ::testing::ElementsAre;
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;
-constexpr uint32_t kRefusedAdapter = 0x11000042;
 const char* const kAmdController = "PCI\\VEN_1002&DEV_67DF&SUBSYS_E3871DA2&REV_E7";
 
 class AdmissionTest : public EligibilityTest {
@@ -31,7 +31,7 @@ TEST_F(AdmissionTest, Direct3D9DeviceIsJudgedEvenBesideADirect3D11One) {
   setD3D11Record(&admitted);
   setControllers({{kAmdController, "31.0.21001.45002"}});
   EXPECT_EQ(admit(fakeD3D9Device(), fakeD3D11Device()), 0);
-  EXPECT_EQ(error_, kRefusedAdapter);
+  EXPECT_EQ(error_, HostError::kAdapterRefused);
   EXPECT_THAT(logLines(), ElementsAre("checkAMDD3D11 error device AMD RADEON(TM) GRAPHICS not support 198",
                                       "[CAMFDecoder] checkAMDD3D9 error"));
 }
@@ -54,7 +54,7 @@ TEST_F(AdmissionTest, Direct3D11AdapterRefusalSetsTheCode) {
   nvidia.vendorId = 0x10DE;
   setD3D11Record(&nvidia);
   EXPECT_EQ(admit(nullptr, fakeD3D11Device()), 0);
-  EXPECT_EQ(error_, kRefusedAdapter);
+  EXPECT_EQ(error_, HostError::kAdapterRefused);
   EXPECT_THAT(logLines(), ElementsAre("checkAMDD3D11 error vendor 0x000010de not support 137",
                                       "[CAMFDecoder] checkAMDD3D11 error"));
 }
@@ -93,7 +93,7 @@ TEST_F(AdmissionTest, WithoutDeviceTheDisplayScanDecides) {
   clearLog();
   setDisplays(W("Intel(R) UHD Graphics 630"));
   EXPECT_EQ(admit(nullptr, nullptr), 0);
-  EXPECT_EQ(error_, kRefusedAdapter);
+  EXPECT_EQ(error_, HostError::kAdapterRefused);
   EXPECT_THAT(logLines(), ElementsAre("[CAMFDecoder]checkAMDCard begin",
                                       "[CAMFDecoder]AMD can not support \\\\.\\DISPLAY1 card",
                                       "[CAMFDecoder]checkAMDCard end", "[CAMFDecoder] checkAMDCard error"));

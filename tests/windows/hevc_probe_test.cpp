@@ -8,13 +8,12 @@
 
 #include "amfrt_runtime.h"
 #include "hevc_parameter_sets.h"
+#include "platform/host_errors.h"
 #include "plugin_fixture.h"
 #include "stream_input.h"
 
 namespace qdx::wintest {
 namespace {
-
-constexpr uint32_t kTenBitRefused = 0x11000043;
 
 struct ProbeCase {
   const char* name;
@@ -42,7 +41,7 @@ TEST_P(HevcProbe, DecidesTheBitDepthAndTheDevicesItNeeds) {
   const Creation creation = Create(*desc, &config);
   EXPECT_EQ(creation.decoder != nullptr, probe.admitted);
   if (!probe.admitted) {
-    EXPECT_EQ(creation.errorOut, kTenBitRefused);
+    EXPECT_EQ(creation.errorOut, HostError::kTenBitUnsupported);
   }
 
   const std::vector<std::string> log = Log();

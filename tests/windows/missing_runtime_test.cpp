@@ -1,8 +1,10 @@
 // Run by the runner from a copy of the program's directory without amfrt64.dll, as on a
-// machine without AMD's runtime: every Create fails with 0x1100003E once the adapter passes.
+// machine without AMD's runtime: every Create fails with HostError::kDecoderInitFailed once the
+// adapter passes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/host_errors.h"
 #include "plugin_fixture.h"
 #include "stream_input.h"
 
@@ -21,7 +23,7 @@ TEST_P(MissingRuntime, CreateFailsWith0x1100003E) {
   const auto desc = DescribeStream(kFourccMPV2, 64, 32);
   const Creation creation = Create(*desc);
   EXPECT_EQ(creation.decoder, nullptr);
-  EXPECT_EQ(creation.errorOut, 0x1100003Eu);
+  EXPECT_EQ(creation.errorOut, HostError::kDecoderInitFailed);
   const std::vector<std::string> log = Log();
   EXPECT_THAT(log, Contains("CAMFDecoder::Init g_AMFFactory.Init err:0x00000001"));
   EXPECT_THAT(log, Contains("CAMFDecoder::Init g_AMFFactory.Init err"));

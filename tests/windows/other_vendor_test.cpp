@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/host_errors.h"
 #include "plugin_fixture.h"
 #include "stream_input.h"
 
@@ -32,7 +33,7 @@ TEST_P(OtherVendor, IsRefusedWith0x11000042BeforeAnyDriverQuery) {
   const auto desc = DescribeStream(kFourccMPV2, 64, 32);
   const Creation creation = Create(*desc);
   EXPECT_EQ(creation.decoder, nullptr);
-  EXPECT_EQ(creation.errorOut, 0x11000042u);
+  EXPECT_EQ(creation.errorOut, HostError::kAdapterRefused);
 
   char vendorLine[96];
   std::snprintf(vendorLine, sizeof(vendorLine), "%s error vendor 0x%08x not support %d", GetParam().check,
