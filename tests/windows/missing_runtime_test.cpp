@@ -15,7 +15,7 @@ using ::testing::Contains;
 
 class MissingRuntime : public PluginFixture, public ::testing::WithParamInterface<SharedDevice> {};
 
-TEST_P(MissingRuntime, CreateFailsWith0x1100003E) {
+TEST_P(MissingRuntime, CreateFailsAsInitialisationFailed) {
   HMODULE runtime = LoadLibraryW(L"amfrt64.dll");
   ASSERT_EQ(runtime, nullptr) << "amfrt64.dll is there; the runner runs this test without it";
 

@@ -24,7 +24,7 @@ struct RefusalCase {
 
 class OtherVendor : public PluginFixture, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(OtherVendor, IsRefusedWith0x11000042BeforeAnyDriverQuery) {
+TEST_P(OtherVendor, IsRefusedAsAnAdapterBeforeAnyDriverQuery) {
   ShareDevice(GetParam().device);
   const D3DDeviceInfo& info = GetParam().device == SharedDevice::D3D9 ? HostDevices::Shared().D3D9Info()
                                                                       : HostDevices::Shared().D3D11Info();
