@@ -1,5 +1,6 @@
 #include "component_pass.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -104,49 +105,55 @@ bool ComponentRunner::Pass(uint64_t* frames, double* seconds, std::string* error
     return false;
   }
 
-  uint64_t taken = 0;
-  amf::AMF_RESULT result = amf::AMF_OK;
+  // One thread takes the pictures, this one feeds: each side goes on as soon as the
+  // component lets it, as a consumer and a producer of a hardware decoder would.
   const Clock::time_point start = Clock::now();
-  auto stuck = [&] {
-    if (Clock::now() - start < kPassLimit) return false;
-    *error = "the decoder component stopped answering";
-    return true;
-  };
+  std::atomic<bool> abandoned{false};
+  std::atomic<bool> stuck{false};
+  uint64_t taken = 0;
+  std::thread taker([&] {
+    amf::AMF_RESULT result = amf::AMF_OK;
+    while (!abandoned) {
+      if (TakeOne(component.Get(), &result)) {
+        ++taken;
+        continue;
+      }
+      if (result == amf::AMF_EOF) return;
+      if (Clock::now() - start > kPassLimit) {
+        stuck = true;
+        return;
+      }
+      std::this_thread::yield();
+    }
+  });
+  std::string failure;
   for (const std::vector<uint8_t>& bytes : buffers_) {
     qdx::AMFPtr<amf::AMFBuffer> buffer;
     context_->AllocBuffer(amf::AMF_MEMORY_HOST, bytes.size(), buffer.ReleaseAndGetAddressOf());
     if (!buffer) {
-      *error = "the runtime gave no input buffer";
-      return false;
+      failure = "the runtime gave no input buffer";
+      break;
     }
     std::memcpy(buffer->GetNative(), bytes.data(), bytes.size());
-    for (;;) {
-      result = component->SubmitInput(buffer.Get());
-      if (result != amf::AMF_INPUT_FULL && result != amf::AMF_DECODER_NO_FREE_SURFACES) break;
-      amf::AMF_RESULT queried;
-      if (TakeOne(component.Get(), &queried)) {
-        ++taken;
-      } else {
-        if (stuck()) return false;
-        std::this_thread::yield();
-      }
+    amf::AMF_RESULT result;
+    while ((result = component->SubmitInput(buffer.Get())) == amf::AMF_INPUT_FULL ||
+           result == amf::AMF_DECODER_NO_FREE_SURFACES) {
+      if (stuck) break;
+      std::this_thread::yield();
     }
+    if (stuck) break;
     if (result != amf::AMF_OK && result != amf::AMF_NEED_MORE_INPUT) {
-      *error = "SubmitInput gave err:" + std::to_string(int(result));
-      return false;
+      failure = "SubmitInput gave err:" + std::to_string(int(result));
+      break;
     }
-    amf::AMF_RESULT queried;
-    while (TakeOne(component.Get(), &queried)) ++taken;
   }
-  component->Drain();
-  for (;;) {
-    if (TakeOne(component.Get(), &result)) {
-      ++taken;
-      continue;
-    }
-    if (result == amf::AMF_EOF) break;
-    if (stuck()) return false;
-    std::this_thread::yield();
+  if (failure.empty() && !stuck) component->Drain();
+  if (!failure.empty()) abandoned = true;
+  taker.join();
+  if (stuck) failure = "the decoder component stopped answering";
+  if (!failure.empty()) {
+    *error = failure;
+    return false;
   }
   *seconds = std::chrono::duration<double>(Clock::now() - start).count();
   *frames = taken;

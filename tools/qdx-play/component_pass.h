@@ -1,10 +1,10 @@
 // The runtime's decoder component fed and drained directly, without the plug-in: what the
 // stand-in makes on its own, the rate that the plug-in's passes are held against when the
 // runtime stands for fast hardware. One thread submits every buffer as soon as the component
-// takes it and takes every picture as soon as it is there, yielding between tries, so the
-// component is never kept waiting; its pictures are released at once, not copied.
+// takes it, another takes every picture as soon as it is there, each yielding between tries,
+// so the component is never kept waiting; its pictures are released at once, not copied.
 //
-// Threading: one thread per ComponentRunner.
+// Threading: a ComponentRunner is used from one thread at a time; Pass starts its taker.
 #pragma once
 
 #include <cstdint>
