@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <thread>
 
 #include "decoder_fixture.h"
 #include "decoder_log.h"
@@ -158,10 +159,14 @@ TEST_F(DecoderTest, WorkerAsksAgainForAPictureThatNoFurtherInputAnnounces) {
   Sleep(5);
   Feed(decoder.get(), 0, 1, 0);
   const unsigned long long runOutBefore = WaitsRunOut();
-  const std::vector<Frame> frames = CollectFrames(decoder.get(), 1);
-  // The worker's next wait for input would run out 30 ms after the frame: read at once.
+  // Asked for without pause: the worker's next wait for input would run out 30 ms after the
+  // frame, so the count is read as soon as the frame is there.
+  const DecodedFrame* frame = nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!(frame = decoder->GetFrame()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
   const unsigned long long runOut = WaitsRunOut() - runOutBefore;
-  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_NE(frame, nullptr);
   EXPECT_EQ(runOut, 0u) << "the worker slept through the picture";
 }
 
