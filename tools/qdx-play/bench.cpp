@@ -42,8 +42,9 @@ struct RuntimeCounts {
   }
 };
 
-// What the Win32 layer counted of the waits with a time-out: in a plug-in pass, the 30 ms
-// waits of the handshake between PutData and the plug-in's worker.
+// What the Win32 layer counted of the waits with a time-out: in a plug-in pass, the waits of
+// the handshake between PutData and the plug-in's worker (the worker's waits on its timer
+// count as woken when the timer ends them).
 struct WaitCounts {
   unsigned long long timed = 0;
   unsigned long long runOut = 0;  // ended by their time-out, not by a signal
