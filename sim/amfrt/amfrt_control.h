@@ -3,7 +3,8 @@
 //
 // Settings are read when a decoder component is initialised (backend, queue and pool sizes,
 // decode delay, decoder threads) or when caps are made (acceleration type); components that
-// already run keep what they read.
+// already run keep what they read. The hold of amfrt_hold_decoding alone acts on running
+// components as well.
 #pragma once
 
 #ifdef _WIN32
@@ -70,6 +71,12 @@ AMFRT_API void amfrt_set_decoder_threads(int threads);
 // the same one; -1 (the default) or any other value leaves the threads wherever the system
 // puts them. A processor that the process may not use leaves them there as well.
 AMFRT_API void amfrt_set_decoding_cpu(int cpu);
+// Non-zero: the decoding thread of every component, running or initialised later, takes no
+// input off its queue (nor begins a drain) until the hold ends; a picture already under way
+// is finished. Input is queued and refused as usual meanwhile, so a test can queue several
+// buffers before any of them claims an output surface. 0 (the default) ends the hold, and
+// the threads take their input again within a millisecond.
+AMFRT_API void amfrt_hold_decoding(int held);
 
 // Fault scripts. `method` is one of the names that amfrt_method_name lists, such as
 // "AMFContext::AllocSurface" or "AMFComponent::SubmitInput". Calls number from 1 after this

@@ -102,11 +102,7 @@ TEST_F(ConcurrentComponentTest, FlushesAndTerminateWhileBothThreadsWorkLeaveNoth
 
 TEST_F(ConcurrentComponentTest, TerminateEndsADecoderThatWaitsForSurfacesHeldElsewhere) {
   amfrt_set_output_pool_size(1);
-  amfrt_set_decode_delay_ms(50);
-  Start(Device::Dx11);
-  // The second input comes while the first picture is still being decoded.
-  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
-  ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
+  ASSERT_NO_FATAL_FAILURE(QueueTwoWhileDecodingIsHeld());
   AMFPtr<amf::AMFSurface> held = NextSurface();
   ASSERT_TRUE(held);
   // Once the second picture waits for the held surface, Terminate on another thread must

@@ -28,6 +28,16 @@ void ModelComponentTest::Start(Device device, amf::AMF_SURFACE_FORMAT format, in
   ASSERT_EQ(component_->Init(format, width, height), amf::AMF_OK);
 }
 
+void ModelComponentTest::QueueTwoWhileDecodingIsHeld() {
+  amfrt_hold_decoding(1);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const amf::AMF_RESULT first = Submit(0, 0);
+  const amf::AMF_RESULT second = Submit(1, 1);
+  amfrt_hold_decoding(0);
+  ASSERT_EQ(first, amf::AMF_OK);
+  ASSERT_EQ(second, amf::AMF_OK);
+}
+
 std::vector<uint8_t> ModelComponentTest::InputBytes(int n) {
   std::vector<uint8_t> bytes(3 + n % 5);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(n * 31 + i * 7);

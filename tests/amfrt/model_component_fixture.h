@@ -21,6 +21,9 @@ class ModelComponentTest : public RuntimeTest {
   void Start(Device device = Device::Dx11, amf::AMF_SURFACE_FORMAT format = amf::AMF_SURFACE_NV12, int width = 64,
              int height = 48);
 
+  // Starts on Direct3D 11 and queues inputs 0 and 1 while decoding is held, so that both
+  // are taken however few output surfaces there are, then lets decoding go on.
+  void QueueTwoWhileDecodingIsHeld();
   // Distinct bytes for input number `n`.
   static std::vector<uint8_t> InputBytes(int n);
   amf::AMF_RESULT Submit(int n, amf::amf_pts pts);

@@ -106,6 +106,22 @@ TEST_F(ModelComponentTest, QueryOutputRepeatsWhileThePictureIsBeingDecoded) {
   EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 0, 0));
 }
 
+TEST_F(ModelComponentTest, WhileDecodingIsHeldInputAndTheDrainWaitInTheQueue) {
+  amfrt_set_input_queue_size(2);
+  Start();
+  amfrt_hold_decoding(1);  // on a component that runs already
+  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
+  ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
+  EXPECT_EQ(Submit(2, 2), amf::AMF_INPUT_FULL) << "nothing was taken off the queue";
+  ASSERT_EQ(component_->Drain(), amf::AMF_OK);
+  EXPECT_FALSE(NextSurface(milliseconds(50)));
+  EXPECT_EQ(amfrt_stat(AMFRT_STAT_PICTURES_OUTPUT), 0);
+  amfrt_hold_decoding(0);
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 0, 0));
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 1, 1));
+  EXPECT_TRUE(ReachesEof());
+}
+
 TEST_F(ModelComponentTest, InputQueueFillsWhileDecodingLagsAndTakesInputAgainLater) {
   const int kQueue = 3;
   amfrt_set_input_queue_size(kQueue);
@@ -160,14 +176,10 @@ TEST_F(ModelComponentTest, AConsumerHoldingEverySurfaceStopsInputUntilOneComesBa
 
 TEST_F(ModelComponentTest, DecodingWaitsForAFreeSurface) {
   amfrt_set_output_pool_size(1);
-  amfrt_set_decode_delay_ms(50);
-  Start();
-  // Both are taken: the first picture is still being decoded when the second comes.
-  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
-  ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
+  ASSERT_NO_FATAL_FAILURE(QueueTwoWhileDecodingIsHeld());
   auto first = NextSurface();
   ASSERT_TRUE(HoldsModelPicture(first.Get(), 0, 0));
-  // Well past the second picture's decode delay, it still waits for the surface.
+  // Long past the time it takes to decode, the second picture still waits for the surface.
   EXPECT_FALSE(NextSurface(milliseconds(200)));
   first.Reset();
   EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 1, 1));
@@ -215,10 +227,7 @@ TEST_F(ModelComponentTest, FlushAfterEndOfStreamTakesInputAgain) {
 
 TEST_F(ModelComponentTest, FlushFreesADecoderWaitingForASurface) {
   amfrt_set_output_pool_size(1);
-  amfrt_set_decode_delay_ms(50);
-  Start();
-  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
-  ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
+  ASSERT_NO_FATAL_FAILURE(QueueTwoWhileDecodingIsHeld());
   auto held = NextSurface();
   ASSERT_TRUE(held);
   // Picture 1 comes to wait for the held surface; the flush drops it.

@@ -21,6 +21,7 @@ extern "C" {
 
 AMFRT_API void amfrt_reset(void) {
   amfrt::StoreSettings(amfrt::DefaultSettings());
+  amfrt::HoldDecoding(false);
   amfrt::ResetCallLedger();
   amfrt::ResetStats();
 }
@@ -67,6 +68,8 @@ AMFRT_API void amfrt_set_decoder_threads(int threads) {
 AMFRT_API void amfrt_set_decoding_cpu(int cpu) {
   ChangeSettings([&](amfrt::RuntimeSettings& s) { s.decodingCpu = cpu >= 0 && cpu < 64 ? cpu : -1; });
 }
+
+AMFRT_API void amfrt_hold_decoding(int held) { amfrt::HoldDecoding(held != 0); }
 
 AMFRT_API int amfrt_fault_add(const char* method, long nth_call, long repeat, int result, int null_object) {
   amfrt::CallSite site;

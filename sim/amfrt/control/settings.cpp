@@ -1,11 +1,13 @@
 #include "control/settings.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace amfrt {
 namespace {
 
 std::mutex g_settingsMutex;
+std::atomic<bool> g_decodingHeld{false};
 
 RuntimeSettings& Stored() {
   static RuntimeSettings settings = DefaultSettings();
@@ -36,5 +38,9 @@ void StoreSettings(const RuntimeSettings& settings) {
   std::lock_guard<std::mutex> lock(g_settingsMutex);
   Stored() = settings;
 }
+
+bool DecodingHeld() { return g_decodingHeld.load(); }
+
+void HoldDecoding(bool held) { g_decodingHeld.store(held); }
 
 }  // namespace amfrt

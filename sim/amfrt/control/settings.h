@@ -24,4 +24,8 @@ RuntimeSettings DefaultSettings();
 RuntimeSettings CurrentSettings();
 void StoreSettings(const RuntimeSettings& settings);
 
+// The hold of amfrt_hold_decoding, looked at live by the decoding threads.
+bool DecodingHeld();
+void HoldDecoding(bool held);
+
 }  // namespace amfrt

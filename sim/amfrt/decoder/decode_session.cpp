@@ -1,6 +1,7 @@
 #include "decoder/decode_session.h"
 
 #include "control/live_objects.h"
+#include "control/settings.h"
 #include "platform/platform.h"
 
 namespace amfrt {
@@ -66,14 +67,27 @@ void DecodeSession::Flush() {
 }
 
 bool DecodeSession::HasWork() const {
-  return stopping_ || backendEpoch_ != pool_->Epoch() || !input_.empty() || (draining_ && !drained_);
+  if (stopping_ || backendEpoch_ != pool_->Epoch()) return true;
+  return !DecodingHeld() && (!input_.empty() || (draining_ && !drained_));
+}
+
+void DecodeSession::WaitForWork(std::unique_lock<std::mutex>& lock) {
+  // Ending the hold wakes no session, so a held thread looks again now and then.
+  constexpr std::chrono::milliseconds kHeldLookAgain(1);
+  while (!HasWork()) {
+    if (DecodingHeld()) {
+      wake_.wait_for(lock, kHeldLookAgain);
+    } else {
+      wake_.wait(lock);
+    }
+  }
 }
 
 void DecodeSession::Run() {
   if (decodingCpu_ >= 0) SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << decodingCpu_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return HasWork(); });
+    WaitForWork(lock);
     if (stopping_) return;
     uint64_t epoch = pool_->Epoch();
     if (backendEpoch_ != epoch) {

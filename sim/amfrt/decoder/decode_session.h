@@ -56,7 +56,9 @@ class DecodeSession {
   };
 
   void Run();
+  // Under the lock. Input and drains wait while the control holds decoding.
   bool HasWork() const;
+  void WaitForWork(std::unique_lock<std::mutex>& lock);
   // These run on the decoding thread without the lock. The ones with a result give false
   // when a flush or stop made the rest of their work stale.
   void DecodeInput(const Input& input, uint64_t epoch);
