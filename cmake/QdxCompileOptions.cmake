@@ -5,6 +5,13 @@ if(QDX_WARNINGS_AS_ERRORS)
   target_compile_options(qdx_options INTERFACE -Werror)
 endif()
 
+# Stricter warnings for the plug-in's own code (plugin/): names that hide others,
+# format strings that are not literals, casts that drop const, and, with gcc, the
+# repeated conditions and suspicious logical operators it can see.
+add_library(qdx_plugin_warnings INTERFACE)
+target_compile_options(qdx_plugin_warnings INTERFACE -Wshadow -Wformat=2 -Wcast-qual -Wnull-dereference
+                       $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wlogical-op>)
+
 if(QDX_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

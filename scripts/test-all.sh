@@ -3,6 +3,7 @@
 # failed. The order makes the Windows DLLs exist before the Linux suites run, since one
 # Linux test checks their export and import tables.
 #   linux       gcc, warnings as errors: built, to prove that it builds cleanly
+#   linux-clang clang, warnings as errors: the plug-in alone built (seconds, not minutes)
 #   windows     mingw-w64 cross build: built; its ctest suite run when it has tests
 #   linux-asan  AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite
 #   linux-tsan  ThreadSanitizer: the suites labelled "concurrency"
@@ -41,6 +42,7 @@ concurrency_targets() {
 }
 
 step "build linux" configure_and_build linux
+step "build linux-clang (plug-in)" configure_and_build linux-clang --target qdx_amf_core qdx_amf
 step "build windows" configure_and_build windows
 if step "build linux-asan" configure_and_build linux-asan; then
   step "test linux-asan" ctest --preset linux-asan -j "${jobs}"
