@@ -32,6 +32,7 @@ enum WBEM_TIMEOUT_TYPE : unsigned int {
 #define WBEM_E_INVALID_CLASS ((HRESULT)0x80041010)
 #define WBEM_E_INVALID_QUERY ((HRESULT)0x80041017)
 #define WBEM_E_INVALID_QUERY_TYPE ((HRESULT)0x80041018)
+#define WBEM_E_LOCAL_CREDENTIALS ((HRESULT)0x80041064)
 
 struct IWbemContext;
 
@@ -53,6 +54,8 @@ struct IWbemServices : IUnknown {
 };
 
 struct IWbemLocator : IUnknown {
+  // Connects to the local ROOT\CIMV2 only (WBEM_E_INVALID_NAMESPACE otherwise); a user or a
+  // password fails with WBEM_E_LOCAL_CREDENTIALS, as Windows refuses them for a local namespace.
   virtual HRESULT STDMETHODCALLTYPE ConnectServer(const BSTR networkResource, const BSTR user,
                                                   const BSTR password, const BSTR locale, LONG securityFlags,
                                                   const BSTR authority, IWbemContext* context,

@@ -4,6 +4,8 @@
 // bits, or with APPLICATION_DIR or DEFAULT_DIRS, first in the directory of the running
 // executable; then, with no bits, SYSTEM32 or DEFAULT_DIRS, where dlopen looks by
 // default. A module that cannot be found or loaded gives null and ERROR_MOD_NOT_FOUND.
+// The other flags (LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR, data files, altered search paths)
+// are not supported: they fail with ERROR_NOT_SUPPORTED.
 #pragma once
 
 #include "winapi/errors.h"

@@ -32,6 +32,7 @@ struct CRITICAL_SECTION {
 typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
 
 extern "C" {
+// Objects have no names here: a named event fails with ERROR_NOT_SUPPORTED.
 WINAPI_EXPORT HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                                   LPCWSTR name);
 WINAPI_EXPORT BOOL SetEvent(HANDLE event);
@@ -42,7 +43,9 @@ WINAPI_EXPORT BOOL CloseHandle(HANDLE handle);
 // Waitable timers, waited for with WaitForSingleObject. Without
 // CREATE_WAITABLE_TIMER_MANUAL_RESET a timer is taken back by the wait that it releases.
 // The due time is relative when negative, in units of 100 ns (absolute times, periods,
-// completion routines and names are not supported: they fail with ERROR_NOT_SUPPORTED).
+// completion routines, names and access other than TIMER_ALL_ACCESS are not supported: they
+// fail with ERROR_NOT_SUPPORTED). A resume request sets the timer and leaves
+// ERROR_NOT_SUPPORTED as the last error, as Windows does on a machine that cannot wake.
 WINAPI_EXPORT HANDLE CreateWaitableTimerExW(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags,
                                             DWORD desiredAccess);
 WINAPI_EXPORT BOOL SetWaitableTimer(HANDLE timer, const LARGE_INTEGER* dueTime, LONG period,

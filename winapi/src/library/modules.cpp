@@ -34,6 +34,15 @@ WINAPI_EXPORT HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD fl
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // The loader's other ways (as a data file, unresolved, from the module's own directory,
+  // with an altered search path) are not there; user directories are searched, but none
+  // can be added.
+  const DWORD supported = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS |
+                          LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+  if (flags & ~supported) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
   for (const std::string& path : winapi_library::CandidatePaths(fileName, flags)) {
     if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
       LoadedModules& modules = Modules();

@@ -10,9 +10,14 @@ using winapi_sync::Waitable;
 
 extern "C" {
 
-// Named events are not shared between callers here; a name is accepted and ignored.
+// Objects are not shared by name here, so a named event is refused rather than made
+// unnamed: a second caller with the same name would silently get an event of its own.
 WINAPI_EXPORT HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                                   LPCWSTR name) {
+  if (name) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
   return winapi_sync::OpenHandle(std::make_shared<Waitable>(manualReset != FALSE, initialState != FALSE));
 }
 

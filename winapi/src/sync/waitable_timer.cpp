@@ -13,8 +13,14 @@ extern "C" {
 WINAPI_EXPORT HANDLE CreateWaitableTimerExW(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags,
                                             DWORD desiredAccess) {
   const DWORD known = CREATE_WAITABLE_TIMER_MANUAL_RESET | CREATE_WAITABLE_TIMER_HIGH_RESOLUTION;
-  if (name || (flags & ~known)) {
-    SetLastError(name ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+  if (flags & ~known) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // Handles here carry every right; one asked for with fewer would allow calls that
+  // Windows denies it.
+  if (name || desiredAccess != TIMER_ALL_ACCESS) {
+    SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
   const bool manualReset = (flags & CREATE_WAITABLE_TIMER_MANUAL_RESET) != 0;
@@ -34,6 +40,9 @@ WINAPI_EXPORT BOOL SetWaitableTimer(HANDLE timer, const LARGE_INTEGER* dueTime, 
   }
   const auto relative = std::chrono::nanoseconds(-dueTime->QuadPart * 100);
   object->SignalAt(std::chrono::steady_clock::now() + relative);
+  // There is no sleeping machine to wake. Windows answers a resume request that the
+  // system cannot honour the same way: the timer is set, the last error says so.
+  if (resume) SetLastError(ERROR_NOT_SUPPORTED);
   return TRUE;
 }
 

@@ -21,6 +21,8 @@ HRESULT STDMETHODCALLTYPE WbemLocator::ConnectServer(const BSTR networkResource,
   if (InjectedFailure(WINAPI_WMI_CONNECT_SERVER, &failure)) return failure;
   if (!networkResource || !EqualsIgnoringAsciiCase(networkResource, u"ROOT\\CIMV2"))
     return WBEM_E_INVALID_NAMESPACE;
+  // The one namespace is local, and Windows takes no credentials for a local connection.
+  if (user || password) return WBEM_E_LOCAL_CREDENTIALS;
   *services = new WbemServices();
   return WBEM_S_NO_ERROR;
 }
