@@ -170,6 +170,15 @@ TEST_F(DecoderTest, WorkerAsksAgainForAPictureThatNoFurtherInputAnnounces) {
   EXPECT_EQ(runOut, 0u) << "the worker slept through the picture";
 }
 
+TEST_F(DecoderTest, StoppingAnIdleWorkerWakesItFromItsWaitForInput) {
+  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  Sleep(5);  // the worker waits for input now, 30 ms at a time
+  const unsigned long long runOutBefore = WaitsRunOut();
+  decoder->Close();
+  EXPECT_EQ(WaitsRunOut() - runOutBefore, 0u) << "Close waited for the worker's wait to run out";
+  EXPECT_EQ(CountOf(Log(), "CAMFDecoder: exit svc."), 1u);
+}
+
 TEST_F(DecoderTest, EndOfStreamCollectsTheLastPicturesWithoutSleepingThroughThem) {
   amfrt_set_decode_delay_ms(4);
   DecoderPtr decoder = NewReadyDecoder(kMpeg2);
