@@ -5,6 +5,7 @@
 // Threading: a reader is a plain value; use one per thread.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,7 @@ class AvcBitReader {
   AvcBitReader(const uint8_t* data, size_t size) : begin_(data), next_(data), end_(data + size) { Refill(); }
 
   uint32_t ReadBits(unsigned count) {  // count <= 32
+    assert(count <= 32);
     if (count == 0) return 0;
     if (count > cachedBits_) {
       Refill();
@@ -88,6 +90,7 @@ class AvcBitReader {
     }
   }
   void Consume(unsigned count) {  // 1 <= count <= cachedBits_
+    assert(count >= 1 && count <= cachedBits_);
     cache_ = count < 64 ? cache_ << count : 0;
     cachedBits_ -= count;
   }

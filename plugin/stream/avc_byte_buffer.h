@@ -5,6 +5,7 @@
 // Threading: a plain value; one owner.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,9 +39,13 @@ class AvcByteBuffer {
     return room;
   }
   // Keeps the first `size` bytes (size <= size()).
-  void Shrink(size_t size) { size_ = size; }
+  void Shrink(size_t size) {
+    assert(size <= size_);
+    size_ = size;
+  }
   // Takes out the bytes [from, to), moving those after them down.
   void Erase(size_t from, size_t to) {
+    assert(from <= to && to <= size_);
     if (to < size_) std::memmove(bytes_.get() + from, bytes_.get() + to, size_ - to);
     size_ -= to - from;
   }

@@ -1,5 +1,7 @@
 #include "stream/avc_parameter_sets.h"
 
+#include <cassert>
+
 #include "stream/avc_bit_reader.h"
 
 namespace {
@@ -35,6 +37,7 @@ bool SkipScalingList(AvcBitReader& reader, int sizeOfScalingList) {
 
 // Ceil(Log2(n)) for 1 <= n <= 8: the width of slice_group_id.
 unsigned CeilLog2(uint32_t n) {
+  assert(n >= 1 && n <= 8);
   unsigned bits = 0;
   while ((uint32_t(1) << bits) < n) ++bits;
   return bits;

@@ -1,5 +1,7 @@
 #include "stream/avc_start_code.h"
 
+#include <cassert>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,6 +24,7 @@ uint64_t ZeroBytes64(const uint8_t* bytes) {
 }  // namespace
 
 size_t FindStartCode(const uint8_t* bytes, size_t from, size_t end) {
+  assert(from >= 2);
   size_t first = from - 2;  // where the first zero of a start code may be
 #if defined(__SSE2__)
   // 64 places at a time. Two zero bytes in a row are rare in coded data, so the blocks
