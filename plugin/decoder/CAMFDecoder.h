@@ -132,6 +132,9 @@ class CAMFDecoder : public BaseThread {
   // PutData's wait for the worker to take output, `milliseconds` at most; false when Close
   // began meanwhile.
   bool WaitForRoom(DWORD milliseconds);
+  // Whether a worker runs now: false once its thread body has ended, until a Reset
+  // starts the next one.
+  bool WorkerRuns();
   // The worker's wait for PutData's next submission.
   void WaitForInput();
   // The wait before the next query while the component holds work (m_pollPacing's time on

@@ -2,6 +2,7 @@
 // flag under m_stateMutex that keeps a signal given before the other side waited; and
 // the short waits of the output side while the component holds work.
 #include "decoder/CAMFDecoder.h"
+#include "threading/CSingleLock.h"
 
 void CAMFDecoder::RaiseSignal(HANDLE event, uint32_t& flag) {
   std::lock_guard<std::mutex> stateLock(m_stateMutex);
@@ -26,6 +27,11 @@ bool CAMFDecoder::WaitForRoom(DWORD milliseconds) {
   if (m_bClosing) return false;
   m_bOutputProduced = 0;
   return true;
+}
+
+bool CAMFDecoder::WorkerRuns() {
+  CSingleLock outputLock(&m_csOutput);
+  return !m_bWorkerExited;
 }
 
 void CAMFDecoder::WaitForInput() {

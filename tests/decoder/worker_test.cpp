@@ -2,7 +2,9 @@
 // picture from before it through.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "decoder_fixture.h"
@@ -68,6 +70,38 @@ TEST_F(DecoderTest, FailedDestinationEndsTheWorkerUntilTheNextReset) {
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].record.pts, 52);
   EXPECT_TRUE(HoldsModelPicture(frames[0], 2, 0));
+}
+
+// A failed destination ends the worker until the next Reset, and nothing else takes the
+// component's output: a host that goes on feeding on its one thread gets its PutData calls
+// back (the packets dropped, said in the log) instead of waiting for room without end, and
+// the Reset then decodes again.
+TEST_F(DecoderTest, PutDataReturnsWhileNoWorkerTakesOutput) {
+  amfrt_set_input_queue_size(2);
+  amfrt_set_output_pool_size(2);
+  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  AddFault("AMFContext::AllocSurface", 1, amf::AMF_OUT_OF_MEMORY);
+  Feed(decoder.get(), 0, 1, 0);
+  for (int i = 0; i < 2000 && CountOf(Log(), "CAMFDecoder: exit svc.") == 0; ++i) Sleep(1);
+  ASSERT_EQ(CountOf(Log(), "CAMFDecoder: exit svc."), 1u);
+
+  // Far more than the component's queue and pool hold.
+  std::future<void> feeding = std::async(std::launch::async, [&] { Feed(decoder.get(), 1, 12, 0); });
+  const bool returned = feeding.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!returned) decoder->Close();  // ends the wait, so that the test can end
+  feeding.wait();
+  ASSERT_TRUE(returned) << "PutData waited for room that nothing makes";
+  const std::string dropped = "CAMFDecoder::PutData exit because no worker takes output";
+  const std::vector<std::string> log = Log();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                          [&](const std::string& line) { return line.rfind(dropped, 0) == 0; }));
+
+  decoder->Reset();
+  Feed(decoder.get(), 20, 1, 50);
+  const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].record.pts, 70);
+  EXPECT_TRUE(HoldsModelPicture(frames[0], 20, 0));
 }
 
 // A decoded picture without its native surface, or a context without its device: the copy is
