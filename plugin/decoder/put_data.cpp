@@ -114,22 +114,21 @@ int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, uint64_t
       }
       // The worker's signal normally ends the wait as soon as it has taken output; room
       // that comes without an output (input taken that gives no picture yet) is found by
-      // trying again after 1 ms, then 2, 4, ... up to the longest wait.
-      // Without a worker (ended by a failed destination, or stopped at the end of the
-      // stream) nothing takes output until a Reset, which discards this input anyway: once
-      // a longest wait has found no room, the block is dropped rather than waited for
-      // without end, which would hang a host that feeds and resets on one thread.
+      // trying again after 1 ms, then 2, 4, ... up to the longest wait. Without a worker
+      // (ended by a failed destination, or stopped at the end of the stream) nothing takes
+      // output until a Reset, which discards this input anyway: the block is dropped at
+      // once rather than waited for without end, which would hang a host that feeds and
+      // resets on one thread.
       for (DWORD waitMs = 1; submitted == Submission::kDone &&
                              (res == amf::AMF_INPUT_FULL || res == amf::AMF_DECODER_NO_FREE_SURFACES);
            waitMs = std::min<DWORD>(waitMs * 2, kHandshakeWaitMs)) {
-        if (!WaitForRoom(waitMs)) return 0;
-        submitted = SubmitBlock(block.Get(), generation, &res);
-        if (submitted == Submission::kDone) NoteSubmission(res);
-        if (submitted == Submission::kDone && waitMs == kHandshakeWaitMs &&
-            (res == amf::AMF_INPUT_FULL || res == amf::AMF_DECODER_NO_FREE_SURFACES) && !WorkerRuns()) {
+        if (!WorkerRuns()) {
           HostLog(W("CAMFDecoder::PutData exit because no worker takes output err: 0x%08x"), res);
           return 0;
         }
+        if (!WaitForRoom(waitMs)) return 0;
+        submitted = SubmitBlock(block.Get(), generation, &res);
+        if (submitted == Submission::kDone) NoteSubmission(res);
       }
     }
     if (submitted == Submission::kNoComponent) return -1;
