@@ -6,6 +6,7 @@
 // buffers, as it does when the picture size changes.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -110,6 +111,38 @@ class RepeatableTest : public DecoderTest {
       }
     }
   }
+
+  // The MD5s of the frames taken after a Reset that comes once `resetAt` packets are in,
+  // `pauseMs` later; decoding goes on from packet `resetAt`. How far the component got before
+  // the Reset depends on the pause and on the runtime's pace.
+  std::vector<std::string> DecodeAfterReset(const StreamDescription& desc,
+                                            const std::vector<amfrt_test::Packet>& packets, size_t resetAt,
+                                            int pauseMs, int decodeDelayMs) {
+    amfrt_reset();
+    EXPECT_EQ(amfrt_set_backend(AMFRT_BACKEND_AVCODEC), 0);
+    amfrt_set_decode_delay_ms(decodeDelayMs);
+    DecoderPtr decoder = NewReadyDecoder(desc);
+    for (size_t i = 0; i < resetAt; ++i) {
+      Packet packet(packets[i].bytes, int64_t(i));
+      EXPECT_EQ(decoder->PutData(packet.get()), 0) << "packet " << i;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    decoder->Reset();
+    std::vector<std::string> md5s;
+    const auto take = [&] {
+      while (const DecodedFrame* frame = decoder->GetFrame()) {
+        md5s.push_back(amfrt_test::Md5Hex(Snapshot(*frame, true).picture.bytes));
+      }
+    };
+    for (size_t i = resetAt; i < packets.size(); ++i) {
+      Packet packet(packets[i].bytes, int64_t(i));
+      EXPECT_EQ(decoder->PutData(packet.get()), 0) << "packet " << i;
+      take();
+    }
+    EXPECT_EQ(decoder->PutData(nullptr), 0);
+    take();
+    return md5s;
+  }
 };
 
 TEST_F(RepeatableTest, DamagedMpeg2) {
@@ -124,6 +157,42 @@ TEST_F(RepeatableTest, H264ThatChangesPictureSize) {
       H264Pieces(amfrt_test::GeneratedStreamsFolder() + "/h264_size_switches.h264");
   ASSERT_FALSE(pieces.empty()) << "no stream";
   ExpectTheSameFramesAtEveryPace(Description(kFourccH264, 176, 144), pieces, 60);
+}
+
+// An HEVC stream whose second key frame lost its parameter sets (a range of zeros from the end
+// of the packet before it): the key frame decodes with the stream's first, wrong-sized ones,
+// after a Reset just before it. What the decoder had parsed when the Reset came depends on
+// timing, and must not show in the pictures after it.
+TEST_F(RepeatableTest, DamagedHevcAfterAResetBeforeAKeyFrame) {
+  std::vector<amfrt_test::Packet> packets =
+      amfrt_test::DemuxedPackets(amfrt_test::GeneratedStreamsFolder() + "/hevc_size_switches.hevc");
+  const uint8_t kVideoParameterSet[] = {0x00, 0x00, 0x01, 0x40};  // NAL unit type 32
+  size_t keyFrame = 1;
+  while (keyFrame < packets.size() &&
+         std::search(packets[keyFrame].bytes.begin(), packets[keyFrame].bytes.end(),
+                     std::begin(kVideoParameterSet),
+                     std::end(kVideoParameterSet)) == packets[keyFrame].bytes.end())
+    ++keyFrame;
+  ASSERT_LT(keyFrame + 20, packets.size()) << "no second key frame with parameter sets";
+  std::vector<uint8_t>& before = packets[keyFrame - 1].bytes;
+  std::fill(before.begin() + long(before.size() / 2), before.end(), uint8_t{0});
+  std::vector<uint8_t>& key = packets[keyFrame].bytes;
+  std::fill(key.begin(), key.begin() + long(std::min<size_t>(key.size() / 4, 600)), uint8_t{0});
+
+  const StreamDescription desc = Description(kFourccHEVC, 176, 144);
+  struct ResetPace {
+    int pauseMs;
+    int decodeDelayMs;
+  };
+  const ResetPace paces[] = {{0, 0}, {150, 0}, {0, 3}, {150, 3}};
+  const std::vector<std::string> first = DecodeAfterReset(desc, packets, keyFrame, 150, 0);
+  ASSERT_GE(first.size(), 20u) << "too little to compare";
+  for (const ResetPace& pace : paces) {
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(DecodeAfterReset(desc, packets, keyFrame, pace.pauseMs, pace.decodeDelayMs), first)
+          << "pause " << pace.pauseMs << " ms, decoding " << pace.decodeDelayMs << " ms, run " << run;
+    }
+  }
 }
 
 }  // namespace

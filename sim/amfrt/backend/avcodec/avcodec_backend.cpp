@@ -62,13 +62,42 @@ bool SetExtraData(AVCodecContext* context, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
+// How a decoder is opened for a stream: the same every time, so that a flush can open it anew.
+struct DecoderSetup {
+  const AVCodec* decoder = nullptr;
+  int threads = 1;
+  bool strict = false;             // H.264: only what the standard allows
+  std::vector<uint8_t> extraData;  // Annex B or the codec's own configuration record
+};
+
+std::unique_ptr<AVCodecContext, CodecContextFree> OpenDecoder(const DecoderSetup& setup,
+                                                              amf::AMF_RESULT* result) {
+  std::unique_ptr<AVCodecContext, CodecContextFree> context(avcodec_alloc_context3(setup.decoder));
+  if (!context || !SetExtraData(context.get(), setup.extraData)) {
+    *result = amf::AMF_OUT_OF_MEMORY;
+    return nullptr;
+  }
+  context->thread_count = setup.threads;
+  context->thread_type = FF_THREAD_FRAME;
+  if (setup.strict) context->strict_std_compliance = FF_COMPLIANCE_STRICT;
+  if (avcodec_open2(context.get(), setup.decoder, nullptr) < 0) {
+    *result = amf::AMF_FAIL;
+    return nullptr;
+  }
+  *result = amf::AMF_OK;
+  return context;
+}
+
 class AvcodecBackend final : public DecoderBackend {
  public:
   static constexpr int kMaxFailuresInARow = 64;
 
-  AvcodecBackend(std::unique_ptr<AVCodecContext, CodecContextFree> context,
+  AvcodecBackend(DecoderSetup setup, std::unique_ptr<AVCodecContext, CodecContextFree> context,
                  std::unique_ptr<AVPacket, PacketFree> packet, std::unique_ptr<AVFrame, FrameFree> frame)
-      : context_(std::move(context)), packet_(std::move(packet)), frame_(std::move(frame)) {}
+      : setup_(std::move(setup)),
+        context_(std::move(context)),
+        packet_(std::move(packet)),
+        frame_(std::move(frame)) {}
 
   bool Send(const uint8_t* data, size_t size, amf::amf_pts pts) override {
     if (size > size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) return false;
@@ -127,13 +156,25 @@ class AvcodecBackend final : public DecoderBackend {
     return false;
   }
 
+  // The decoder is opened anew, as a hardware decoder starts again from the stream's
+  // configuration: libavcodec's own flush keeps what it had parsed (parameter sets, slice
+  // and reference state) up to wherever decoding had got when the flush came, which depends
+  // on timing, and a damaged stream then decodes differently after the same Reset from run
+  // to run. Pictures still lent keep the old decoder's buffers until they come back.
   void Flush() override {
     av_frame_unref(frame_.get());
     loans_.ReturnOlderFrames();
-    avcodec_flush_buffers(context_.get());
+    amf::AMF_RESULT result;
+    std::unique_ptr<AVCodecContext, CodecContextFree> fresh = OpenDecoder(setup_, &result);
+    if (fresh) {
+      context_ = std::move(fresh);
+    } else {
+      avcodec_flush_buffers(context_.get());  // out of memory: the old one, flushed, goes on
+    }
   }
 
  private:
+  const DecoderSetup setup_;
   std::unique_ptr<AVCodecContext, CodecContextFree> context_;
   std::unique_ptr<AVPacket, PacketFree> packet_;
   std::unique_ptr<AVFrame, FrameFree> frame_;
@@ -143,23 +184,23 @@ class AvcodecBackend final : public DecoderBackend {
 }  // namespace
 
 amf::AMF_RESULT CreateAvcodecBackend(const BackendConfig& config, std::unique_ptr<DecoderBackend>* backend) {
-  const AVCodec* decoder = FindDecoder(config.codec);
-  if (!decoder) return amf::AMF_NOT_SUPPORTED;
-  std::unique_ptr<AVCodecContext, CodecContextFree> context(avcodec_alloc_context3(decoder));
+  DecoderSetup setup;
+  setup.decoder = FindDecoder(config.codec);
+  if (!setup.decoder) return amf::AMF_NOT_SUPPORTED;
+  setup.threads = config.threads;
+  setup.extraData = config.extraData;
+  if (config.codec == CodecKind::H264) {
+    setup.strict = true;
+    if (LooksLikeAvcC(setup.extraData)) setup.extraData = AvcCToAnnexB(setup.extraData);
+  }
   std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-  if (!context || !packet || !frame) return amf::AMF_OUT_OF_MEMORY;
-
-  context->thread_count = config.threads;
-  context->thread_type = FF_THREAD_FRAME;
-  std::vector<uint8_t> extraData = config.extraData;
-  if (config.codec == CodecKind::H264) {
-    context->strict_std_compliance = FF_COMPLIANCE_STRICT;
-    if (LooksLikeAvcC(extraData)) extraData = AvcCToAnnexB(extraData);
-  }
-  if (!SetExtraData(context.get(), extraData)) return amf::AMF_OUT_OF_MEMORY;
-  if (avcodec_open2(context.get(), decoder, nullptr) < 0) return amf::AMF_FAIL;
-  *backend = std::make_unique<AvcodecBackend>(std::move(context), std::move(packet), std::move(frame));
+  if (!packet || !frame) return amf::AMF_OUT_OF_MEMORY;
+  amf::AMF_RESULT result;
+  std::unique_ptr<AVCodecContext, CodecContextFree> context = OpenDecoder(setup, &result);
+  if (!context) return result;
+  *backend = std::make_unique<AvcodecBackend>(std::move(setup), std::move(context), std::move(packet),
+                                              std::move(frame));
   return amf::AMF_OK;
 }
 
