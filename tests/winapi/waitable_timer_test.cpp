@@ -51,19 +51,44 @@ INSTANTIATE_TEST_SUITE_P(
                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WaitableTimer, CancelledOrReArmedTimerIsNotSignalledAtTheOldTime) {
+// A new auto-reset timer, armed for `due` and then changed by `change` before that time;
+// null when this thread was kept from running until the due time had passed. The case means
+// nothing then: a timer that went off first stays signalled when it is cancelled (so
+// Windows documents), and Wine also keeps that signal when the timer is re-armed.
+HANDLE ArmedThenChangedInTime(std::chrono::microseconds due, BOOL (*change)(HANDLE timer)) {
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-  ASSERT_NE(timer, nullptr);
-  const LARGE_INTEGER soon = RelativeMicroseconds(200);
-  ASSERT_TRUE(SetWaitableTimer(timer, &soon, 0, nullptr, nullptr, FALSE));
-  ASSERT_TRUE(CancelWaitableTimer(timer));
-  EXPECT_EQ(WaitForSingleObject(timer, 5), WAIT_TIMEOUT);
+  if (!timer) return nullptr;
+  const LARGE_INTEGER relative = RelativeMicroseconds(due.count());
+  const Clock::time_point armed = Clock::now();
+  const bool changed = SetWaitableTimer(timer, &relative, 0, nullptr, nullptr, FALSE) && change(timer);
+  if (changed && Clock::now() - armed < due) return timer;
+  CloseHandle(timer);
+  return nullptr;
+}
 
-  ASSERT_TRUE(SetWaitableTimer(timer, &soon, 0, nullptr, nullptr, FALSE));
-  const LARGE_INTEGER later = RelativeMicroseconds(1000 * 1000);
-  ASSERT_TRUE(SetWaitableTimer(timer, &later, 0, nullptr, nullptr, FALSE));
-  EXPECT_EQ(WaitForSingleObject(timer, 5), WAIT_TIMEOUT);
-  EXPECT_TRUE(CloseHandle(timer));
+TEST(WaitableTimer, CancelledOrReArmedTimerIsNotSignalledAtTheOldTime) {
+  const struct {
+    const char* what;
+    BOOL (*change)(HANDLE timer);
+  } cases[] = {
+      {"cancelled", [](HANDLE timer) { return CancelWaitableTimer(timer); }},
+      {"re-armed a second later",
+       [](HANDLE timer) {
+         const LARGE_INTEGER later = RelativeMicroseconds(1000 * 1000);
+         return SetWaitableTimer(timer, &later, 0, nullptr, nullptr, FALSE);
+       }},
+  };
+  constexpr std::chrono::microseconds kDue(2000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE timer = nullptr;
+    // A loaded machine may pause this thread past the due time: such a try is made again.
+    for (int attempt = 0; attempt < 20 && !timer; ++attempt) timer = ArmedThenChangedInTime(kDue, c.change);
+    ASSERT_NE(timer, nullptr) << "never changed within " << kDue.count() << " us of arming";
+    // The wait covers the old due time, at most 2 ms after the change.
+    EXPECT_EQ(WaitForSingleObject(timer, 5), WAIT_TIMEOUT);
+    EXPECT_TRUE(CloseHandle(timer));
+  }
 }
 
 TEST(WaitableTimer, ArmingWakesAWaiterThatIsAlreadyBlocked) {
