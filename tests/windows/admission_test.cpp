@@ -105,8 +105,10 @@ TEST_F(DisplayScan, AdmitsTheStreamWhenNoAttachedAdapterIsIntelOrNvidia) {
   EXPECT_THAT(log, Not(Contains(HasSubstr("GPU available memory"))));
   EXPECT_EQ(gpusurvey::SeenQueries().d3d9Calls + gpusurvey::SeenQueries().d3d11Calls, 0u);
 
+  HoldOutput();
   Submit(0, 40);
   Submit(1, 20);
+  ReleaseOutput();
   EndStream();
   EXPECT_TRUE(TakeFrame());
   EXPECT_TRUE(TakeFrame());

@@ -70,7 +70,9 @@ TEST_P(DecodeOnRealDevice, EndOfStreamQueuesTheLastPicturesBeforePutDataReturns)
 // Reset drops what was queued; decoding starts again from the next packet, on a new worker
 // since the old one ended with the stream, and the component counts pictures from 0 again.
 TEST_P(DecodeOnRealDevice, ResetDropsQueuedFramesAndDecodingStartsAgain) {
+  HoldOutput();
   for (int n = 0; n < 3; ++n) Submit(n, 100 * (3 - n));
+  ReleaseOutput();
   EndStream();
   EXPECT_TRUE(TakeFrame());
   Reset();
