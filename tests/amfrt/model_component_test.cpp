@@ -106,35 +106,19 @@ TEST_F(ModelComponentTest, QueryOutputRepeatsWhileThePictureIsBeingDecoded) {
   EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 0, 0));
 }
 
-TEST_F(ModelComponentTest, WhileDecodingIsHeldInputAndTheDrainWaitInTheQueue) {
-  amfrt_set_input_queue_size(2);
+TEST_F(ModelComponentTest, InputQueueFillsWhileDecodingIsHeldAndTakesInputAgainLater) {
+  const int kQueue = 3;
+  amfrt_set_input_queue_size(kQueue);
   Start();
   amfrt_hold_decoding(1);  // on a component that runs already
-  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
-  ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
-  EXPECT_EQ(Submit(2, 2), amf::AMF_INPUT_FULL) << "nothing was taken off the queue";
-  ASSERT_EQ(component_->Drain(), amf::AMF_OK);
+  int accepted = 0;
+  amf::AMF_RESULT result = amf::AMF_OK;
+  while (accepted <= kQueue && (result = Submit(accepted, accepted)) == amf::AMF_OK) ++accepted;
+  EXPECT_EQ(result, amf::AMF_INPUT_FULL);
+  EXPECT_EQ(accepted, kQueue);
   EXPECT_FALSE(NextSurface(milliseconds(50)));
   EXPECT_EQ(amfrt_stat(AMFRT_STAT_PICTURES_OUTPUT), 0);
   amfrt_hold_decoding(0);
-  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 0, 0));
-  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 1, 1));
-  EXPECT_TRUE(ReachesEof());
-}
-
-TEST_F(ModelComponentTest, InputQueueFillsWhileDecodingLagsAndTakesInputAgainLater) {
-  const int kQueue = 3;
-  amfrt_set_input_queue_size(kQueue);
-  // Long enough that the submissions below all happen while the first picture is decoded.
-  amfrt_set_decode_delay_ms(100);
-  Start();
-  // The decoding thread takes at most one buffer off the queue while it works on it.
-  int accepted = 0;
-  amf::AMF_RESULT result = amf::AMF_OK;
-  while (accepted <= kQueue + 1 && (result = Submit(accepted, accepted)) == amf::AMF_OK) ++accepted;
-  EXPECT_EQ(result, amf::AMF_INPUT_FULL);
-  EXPECT_GE(accepted, kQueue);
-  EXPECT_LE(accepted, kQueue + 1);
 
   // The refused buffer is taken once the queue has room; nothing is lost or reordered.
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -146,6 +130,24 @@ TEST_F(ModelComponentTest, InputQueueFillsWhileDecodingLagsAndTakesInputAgainLat
   ++accepted;
   ASSERT_EQ(component_->Drain(), amf::AMF_OK);
   for (int n = 0; n < accepted; ++n) EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), n, n)) << n;
+  EXPECT_TRUE(ReachesEof());
+}
+
+TEST_F(ModelComponentTest, ADrainWaitsWhileDecodingIsHeld) {
+  Start();
+  amfrt_hold_decoding(1);
+  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
+  ASSERT_EQ(component_->Drain(), amf::AMF_OK);
+  AMFPtr<amf::AMFData> data;
+  const auto end = std::chrono::steady_clock::now() + milliseconds(50);
+  while (std::chrono::steady_clock::now() < end) {
+    ASSERT_EQ(component_->QueryOutput(data.ReleaseAndGetAddressOf()), amf::AMF_REPEAT)
+        << "neither picture nor EOF";
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  amfrt_hold_decoding(0);
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 0, 0));
+  EXPECT_TRUE(ReachesEof());
 }
 
 TEST_F(ModelComponentTest, AConsumerHoldingEverySurfaceStopsInputUntilOneComesBack) {
