@@ -82,13 +82,14 @@ TEST_F(DecoderTest, EveryDeliveryReusesOneRecordAndPoolsSurfacesFirstInFirstOut)
 }
 
 TEST_F(DecoderTest, TimesOutOfOrderComeBackAscending) {
-  // A slow component: every packet is recorded before the first picture is queued.
-  amfrt_set_decode_delay_ms(20);
   DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+  // Every packet is recorded before the component decodes the first picture.
+  amfrt_hold_decoding(1);
   const int64_t times[] = {40, 0, 80, 0};
   for (int i = 0; i < 4; ++i) {
     PutPayload(decoder.get(), i, times[i]);
   }
+  amfrt_hold_decoding(0);
   std::vector<int64_t> delivered;
   for (const Frame& frame : CollectFrames(decoder.get(), 4)) delivered.push_back(frame.record.pts);
   EXPECT_THAT(delivered, ElementsAre(0, 0, 40, 80));
