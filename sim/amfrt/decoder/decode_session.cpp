@@ -66,16 +66,20 @@ void DecodeSession::Flush() {
   wake_.notify_all();
 }
 
-bool DecodeSession::HasWork() const {
+bool DecodeSession::HasWork(bool held) const {
   if (stopping_ || backendEpoch_ != pool_->Epoch()) return true;
-  return !DecodingHeld() && (!input_.empty() || (draining_ && !drained_));
+  return !held && (!input_.empty() || (draining_ && !drained_));
 }
 
 void DecodeSession::WaitForWork(std::unique_lock<std::mutex>& lock) {
-  // Ending the hold wakes no session, so a held thread looks again now and then.
+  // Ending the hold wakes no session, so a held thread looks again now and then. The hold
+  // is read once per look: a thread that found work held back must not then see the hold
+  // ended and wait for a wake-up that nothing sends.
   constexpr std::chrono::milliseconds kHeldLookAgain(1);
-  while (!HasWork()) {
-    if (DecodingHeld()) {
+  for (;;) {
+    const bool held = DecodingHeld();
+    if (HasWork(held)) return;
+    if (held) {
       wake_.wait_for(lock, kHeldLookAgain);
     } else {
       wake_.wait(lock);

@@ -56,8 +56,8 @@ class DecodeSession {
   };
 
   void Run();
-  // Under the lock. Input and drains wait while the control holds decoding.
-  bool HasWork() const;
+  // Under the lock. Input and drains wait while `held` (the control's hold, as read once).
+  bool HasWork(bool held) const;
   void WaitForWork(std::unique_lock<std::mutex>& lock);
   // These run on the decoding thread without the lock. The ones with a result give false
   // when a flush or stop made the rest of their work stale.
