@@ -47,11 +47,10 @@ step "build windows" configure_and_build windows
 if step "build linux-asan" configure_and_build linux-asan; then
   step "test linux-asan" ctest --preset linux-asan -j "${jobs}"
   # A short damaged-stream sweep (scripts/damage_sweep.py; longer runs by hand): 60 damaged
-  # streams, each decoded twice, within seconds. Differing output is reported, not failed on:
-  # after a Reset in the middle of a damaged stream, what fills its broken pictures depends on
-  # how far the component had decoded when the Reset came.
+  # streams, each decoded twice, within seconds; a crash, hang, leak, failed frame check or
+  # output that differs between the two decodings fails it.
   step "damage sweep (short)" python3 scripts/damage_sweep.py --runs 60 --seed ci --jobs 2 \
-    --max-bytes 120000 --time-limit 60 --quiet --allow-nonrepeatable
+    --max-bytes 120000 --time-limit 60 --quiet
 fi
 
 if [ -d build/linux-asan ]; then
