@@ -26,6 +26,24 @@ step() {
   fi
 }
 
+# ctest with its output shown and its summary added to the totals printed at the end.
+passed=0
+failed_tests=0
+run_ctest() {
+  local log summary failures total
+  log=$(mktemp)
+  ctest "$@" 2>&1 | tee "${log}"
+  local status=${PIPESTATUS[0]}
+  summary=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\1 \2/p' "${log}" | tail -n 1)
+  rm -f "${log}"
+  if [ -n "${summary}" ]; then
+    read -r failures total <<<"${summary}"
+    passed=$((passed + total - failures))
+    failed_tests=$((failed_tests + failures))
+  fi
+  return "${status}"
+}
+
 configure_and_build() {
   local preset=$1
   shift
@@ -45,7 +63,7 @@ step "build linux" configure_and_build linux
 step "build linux-clang (plug-in)" configure_and_build linux-clang --target qdx_amf_core qdx_amf
 step "build windows" configure_and_build windows
 if step "build linux-asan" configure_and_build linux-asan; then
-  step "test linux-asan" ctest --preset linux-asan -j "${jobs}"
+  step "test linux-asan" run_ctest --preset linux-asan -j "${jobs}"
   # A short damaged-stream sweep (scripts/damage_sweep.py; longer runs by hand): 60 damaged
   # streams, each decoded twice, within seconds; a crash, hang, leak, failed frame check or
   # output that differs between the two decodings fails it.
@@ -58,7 +76,7 @@ if [ -d build/linux-asan ]; then
   if [ -n "${targets}" ]; then
     # shellcheck disable=SC2086  # one target per word
     if step "build linux-tsan" configure_and_build linux-tsan --target ${targets}; then
-      step "test linux-tsan (concurrency)" ctest --preset linux-tsan -L concurrency -j "${jobs}"
+      step "test linux-tsan (concurrency)" run_ctest --preset linux-tsan -L concurrency -j "${jobs}"
     fi
   fi
 fi
@@ -67,10 +85,13 @@ if [ -d build/windows ]; then
   if ctest --preset windows -N | grep -q "Total Tests: 0"; then
     echo "==== windows: no tests registered"
   else
-    step "test windows" ctest --preset windows
+    step "test windows" run_ctest --preset windows
   fi
 fi
 
+# The closing count of every ctest run above; a step that failed without running tests
+# (a build) shows in the list of failed steps.
+echo "tests: ${passed} passed, ${failed_tests} failed"
 if [ ${#failed[@]} -ne 0 ]; then
   printf '==== %s\n' "FAILED STEPS:" "${failed[@]}"
   exit 1
