@@ -12,6 +12,12 @@ add_library(qdx_plugin_warnings INTERFACE)
 target_compile_options(qdx_plugin_warnings INTERFACE -Wshadow -Wformat=2 -Wcast-qual -Wnull-dereference
                        $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wlogical-op>)
 
+# A fuzz build (fuzz/CMakeLists.txt): the plug-in's areas are compiled with coverage for
+# libFuzzer and, with everything that links them, with AddressSanitizer and
+# UndefinedBehaviorSanitizer (plugin/CMakeLists.txt).
+option(QDX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+set(QDX_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
 if(QDX_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
