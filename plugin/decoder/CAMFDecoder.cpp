@@ -8,7 +8,6 @@
 #include "threading/CSingleLock.h"
 
 CAMFDecoder::CAMFDecoder() {
-  InitializeCriticalSection(&m_csOutput);
   m_hOutputEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_hInputEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   // A high-resolution timer where the system has one (its waits are not rounded up to the
@@ -24,13 +23,6 @@ CAMFDecoder::CAMFDecoder() {
     m_lastError = HostError::kDecoderInitFailed;
     HostLog(W("CAMFDecoder::Init g_AMFFactory.Init err:0x%08x"), res);
   }
-}
-
-void CAMFDecoder::ReturnOutputsToPool() {
-  m_freeSurfaces.splice(m_freeSurfaces.end(), m_readySurfaces);
-  // The pts list is emptied with the surfaces so that the two queues keep one length.
-  m_readyPts.clear();
-  if (m_pLentSurface) m_freeSurfaces.push_back(std::move(m_pLentSurface));
 }
 
 void CAMFDecoder::TerminateComponent(const WCHAR* flushFailedFormat, const WCHAR* terminateFailedFormat) {
@@ -57,7 +49,7 @@ void CAMFDecoder::Close() {
       decoderLock.unlock();
       {
         CSingleLock outputLock(&m_csOutput);
-        ReturnOutputsToPool();
+        m_outputQueue.ReturnAllToPool();
       }
       decoderLock.lock();
       TerminateComponent(W("CAMFDecoder::Close m_pDecoder->Flush failed err:0x%08x."),
@@ -72,7 +64,7 @@ void CAMFDecoder::Close() {
   {
     // GetFrame may still be looking up side data on another thread (a Reset that rebuilds).
     CSingleLock outputLock(&m_csOutput);
-    m_pLentSurface.Reset();  // only still set when there was no component
+    m_outputQueue.DropLent();  // only still set when there was no component
     m_timeline.FreeSideDataMap();
     m_bWorkerExited = 0;
   }
@@ -98,9 +90,7 @@ CAMFDecoder::~CAMFDecoder() {
     FreeSideDataList(m_pFrame->sideData);
     delete m_pFrame;
   }
-  m_readySurfaces.clear();
-  m_freeSurfaces.clear();
-  m_pLentSurface.Reset();
+  m_outputQueue.ReleaseAll();
 
   {
     std::lock_guard<std::recursive_mutex> decoderLock(m_decoderMutex);
@@ -118,5 +108,4 @@ CAMFDecoder::~CAMFDecoder() {
     m_pContext.Reset();
   }
   HostLog(W("CAMFDecoder::Destructor exit."));
-  DeleteCriticalSection(&m_csOutput);
 }

@@ -25,9 +25,10 @@
 //   PutData's signal. Every wait of either side lasts kHandshakeWaitMs at most.
 // - Locks, in the order in which they may be taken: m_workerControlMutex; m_decoderMutex
 //   (recursive) around every call on the component, the parser and the data stream;
-//   m_csOutput around the surface pool, the ready queue, the lent surface, the input
-//   timeline and m_bWorkerExited. m_csOutput is taken under m_decoderMutex only where the
-//   times of packets must go with the packets (PutData records, Reset forgets); m_stateMutex,
+//   m_csOutput around m_outputQueue (the surface pool, the ready copies, the lent
+//   surface), the input timeline and m_bWorkerExited. m_csOutput is taken under
+//   m_decoderMutex only where the times of packets must go with the packets (PutData
+//   records, Reset forgets); m_stateMutex,
 //   around the two handshake flags and their events, is taken with no other lock held.
 // - The Direct3D copies run with none of these locks held; d3d_copy.h says how they
 //   stay safe against the host's own use of its device.
@@ -43,6 +44,7 @@
 #include <mutex>
 
 #include "boundary/records.h"
+#include "decoder/output_queue.h"
 #include "decoder/poll_pacing.h"
 #include "platform/amf/interfaces.h"
 #include "platform/ref_ptr.h"
@@ -50,6 +52,7 @@
 #include "stream/AvcParser.h"
 #include "stream/CInputTimeline.h"
 #include "threading/BaseThread.h"
+#include "threading/tracked_critical_section.h"
 
 class CAMFDecoder : public BaseThread {
  public:
@@ -118,8 +121,6 @@ class CAMFDecoder : public BaseThread {
   // Stamps and queues a copy, or gives it back to the pool when a Reset came since its query.
   void QueueCopy(qdx::AMFPtr<amf::AMFSurface> copy, uint64_t generation);
 
-  // Moves the ready copies, then the lent surface, to the back of the pool. m_csOutput held.
-  void ReturnOutputsToPool();
   // Flushes, terminates and releases the component, logging failures with the two
   // formats. m_decoderMutex held.
   void TerminateComponent(const WCHAR* flushFailedFormat, const WCHAR* terminateFailedFormat);
@@ -152,7 +153,7 @@ class CAMFDecoder : public BaseThread {
   qdx::AMFPtr<amf::AMFDataStreamAMF> m_datastream;
   std::shared_ptr<AvcParser> m_pParser;
   DecodedFrame* m_pFrame = nullptr;
-  CRITICAL_SECTION m_csOutput;
+  TrackedCriticalSection m_csOutput;
   CodecConfigSet* m_pConfigSet = nullptr;
   StreamDescription* m_pStreamDesc = nullptr;
   HANDLE m_hOutputEvent = nullptr;
@@ -166,10 +167,7 @@ class CAMFDecoder : public BaseThread {
   ID3D11Device* m_pD3D11Device = nullptr;     // borrowed from the host
   uint32_t m_bFactoryReady = 0;
   uint32_t m_memoryType = 0;
-  std::list<qdx::AMFPtr<amf::AMFSurface>> m_freeSurfaces;
-  std::list<qdx::AMFPtr<amf::AMFSurface>> m_readySurfaces;
-  std::list<int64_t> m_readyPts;
-  qdx::AMFPtr<amf::AMFSurface> m_pLentSurface;
+  OutputQueue m_outputQueue{m_csOutput};  // the surface pool, the ready copies, the lent surface
   uint32_t m_frameKind = 0;
   std::mutex m_stateMutex;
   std::recursive_mutex m_decoderMutex;

@@ -25,12 +25,7 @@ DecodedFrame* CAMFDecoder::GetFrame() {
     // The queue is looked at under the lock only: the worker appends to it meanwhile.
     // An empty queue leaves the lent surface, and so the host's last frame, alone.
     CSingleLock outputLock(&m_csOutput);
-    if (m_readySurfaces.empty()) return nullptr;
-    if (m_pLentSurface) m_freeSurfaces.push_back(std::move(m_pLentSurface));
-    surface = std::move(m_readySurfaces.front());
-    m_readySurfaces.pop_front();
-    pts = m_readyPts.front();
-    m_readyPts.pop_front();
+    if (!m_outputQueue.TakeOldest(surface, pts)) return nullptr;
   }
 
   amf::AMFPlane* native = surface->GetPlaneAt(0);
@@ -40,7 +35,7 @@ DecodedFrame* CAMFDecoder::GetFrame() {
     // A surface without planes, or without the native surface that the host would be lent,
     // has nothing to show; it goes back to the pool.
     CSingleLock outputLock(&m_csOutput);
-    m_freeSurfaces.push_back(std::move(surface));
+    m_outputQueue.GiveBack(std::move(surface));
     return nullptr;
   }
   if (!m_pFrame) m_pFrame = NewFrameRecord(m_frameKind);
@@ -52,7 +47,7 @@ DecodedFrame* CAMFDecoder::GetFrame() {
   SideDataList* sideData;
   {
     CSingleLock outputLock(&m_csOutput);
-    m_pLentSurface = surface;
+    m_outputQueue.Lend(surface);
     sideData = m_timeline.TakeSideDataFor(pts);
   }
   if (sideData) {

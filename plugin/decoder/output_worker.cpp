@@ -6,18 +6,6 @@
 #include "platform/host_services.h"
 #include "threading/CSingleLock.h"
 
-namespace {
-
-// Whether a pooled destination can take a picture of this format and size in full.
-bool Fits(amf::AMFSurface* destination, amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
-          amf::amf_int32 height) {
-  amf::AMFPlane* luma = destination->GetPlane(amf::AMF_PLANE_Y);
-  return luma && destination->GetFormat() == format && luma->GetWidth() == width &&
-         luma->GetHeight() == height;
-}
-
-}  // namespace
-
 void CAMFDecoder::svc() {
   while (WaitForSingleObject(m_hStopEvent, 0) != WAIT_OBJECT_0) {
     if (!FetchOutput()) break;
@@ -91,19 +79,12 @@ CAMFDecoder::FetchStep CAMFDecoder::CopyAndQueue(amf::AMFData* output, uint64_t 
 
 qdx::AMFPtr<amf::AMFSurface> CAMFDecoder::AcquireDestination(amf::AMF_SURFACE_FORMAT format,
                                                              amf::amf_int32 width, amf::amf_int32 height) {
-  // Destinations of another size or format (the stream changed) would crop the picture
-  // or keep stale pixels around it: they leave the pool, outside the lock.
+  // Pooled destinations that do not fit are released here, outside the lock.
   std::list<qdx::AMFPtr<amf::AMFSurface>> unfit;
   {
     CSingleLock outputLock(&m_csOutput);
-    while (!m_freeSurfaces.empty()) {
-      if (Fits(m_freeSurfaces.front().Get(), format, width, height)) {
-        qdx::AMFPtr<amf::AMFSurface> pooled = std::move(m_freeSurfaces.front());
-        m_freeSurfaces.pop_front();
-        return pooled;
-      }
-      unfit.splice(unfit.end(), m_freeSurfaces, m_freeSurfaces.begin());
-    }
+    qdx::AMFPtr<amf::AMFSurface> pooled = m_outputQueue.TakeFittingDestination(format, width, height, unfit);
+    if (pooled) return pooled;
   }
   qdx::AMFPtr<amf::AMFSurface> fresh;
   m_pContext->AllocSurface(amf::AMF_MEMORY_TYPE(m_memoryType), format, width, height,
@@ -115,10 +96,8 @@ void CAMFDecoder::QueueCopy(qdx::AMFPtr<amf::AMFSurface> copy, uint64_t generati
   CSingleLock outputLock(&m_csOutput);
   if (generation != m_resetGeneration.load()) {
     // Taken from the component before a Reset: the host sought away from it.
-    m_freeSurfaces.push_back(std::move(copy));
+    m_outputQueue.GiveBack(std::move(copy));
     return;
   }
-  const int64_t pts = m_timeline.TakeOutputPts();
-  m_readySurfaces.push_back(std::move(copy));
-  m_readyPts.push_back(pts);
+  m_outputQueue.Queue(std::move(copy), m_timeline.TakeOutputPts());
 }

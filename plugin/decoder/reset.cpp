@@ -49,7 +49,6 @@ void CAMFDecoder::Reset() {
       {
         CSingleLock outputLock(&m_csOutput);
         m_timeline.ClearPts();
-        m_readyPts.clear();
       }
       initialised = Init(m_pStreamDesc, m_pConfigSet) != 0;
     }
@@ -64,7 +63,7 @@ void CAMFDecoder::Reset() {
   bool restartWorker;
   {
     CSingleLock outputLock(&m_csOutput);
-    ReturnOutputsToPool();
+    m_outputQueue.ReturnAllToPool();
     // Read and cleared together, so that a worker ending from now on leaves its mark.
     restartWorker = m_bWorkerExited != 0;
     m_bWorkerExited = 0;

@@ -1,0 +1,100 @@
+#include "decoder/output_queue.h"
+
+#include <cassert>
+#include <utility>
+
+namespace {
+
+// Whether a pooled destination can take a picture of this format and size in full.
+bool Fits(amf::AMFSurface* destination, amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
+          amf::amf_int32 height) {
+  amf::AMFPlane* luma = destination->GetPlane(amf::AMF_PLANE_Y);
+  return luma && destination->GetFormat() == format && luma->GetWidth() == width &&
+         luma->GetHeight() == height;
+}
+
+}  // namespace
+
+void OutputQueue::AssertConsistent() const {
+  assert(m_guard.HeldByCurrentThread());
+  assert(m_readySurfaces.size() == m_readyPts.size());
+  static_cast<void>(m_guard);  // read by the assertion alone
+}
+
+OutputQueue::Surface OutputQueue::TakeFittingDestination(amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
+                                                         amf::amf_int32 height, std::list<Surface>& unfit) {
+  AssertConsistent();
+  while (!m_freeSurfaces.empty()) {
+    if (Fits(m_freeSurfaces.front().Get(), format, width, height)) {
+      Surface pooled = std::move(m_freeSurfaces.front());
+      m_freeSurfaces.pop_front();
+      return pooled;
+    }
+    unfit.splice(unfit.end(), m_freeSurfaces, m_freeSurfaces.begin());
+  }
+  return Surface();
+}
+
+void OutputQueue::Queue(Surface copy, int64_t pts) {
+  AssertConsistent();
+  m_readySurfaces.push_back(std::move(copy));
+  m_readyPts.push_back(pts);
+  AssertConsistent();
+}
+
+void OutputQueue::GiveBack(Surface surface) {
+  AssertConsistent();
+  m_freeSurfaces.push_back(std::move(surface));
+}
+
+bool OutputQueue::TakeOldest(Surface& surface, int64_t& pts) {
+  AssertConsistent();
+  if (m_readySurfaces.empty()) return false;
+  if (m_pLentSurface) m_freeSurfaces.push_back(std::move(m_pLentSurface));
+  surface = std::move(m_readySurfaces.front());
+  m_readySurfaces.pop_front();
+  pts = m_readyPts.front();
+  m_readyPts.pop_front();
+  AssertConsistent();
+  return true;
+}
+
+void OutputQueue::Lend(Surface surface) {
+  AssertConsistent();
+  m_pLentSurface = std::move(surface);
+}
+
+void OutputQueue::ReturnAllToPool() {
+  AssertConsistent();
+  m_freeSurfaces.splice(m_freeSurfaces.end(), m_readySurfaces);
+  m_readyPts.clear();
+  if (m_pLentSurface) m_freeSurfaces.push_back(std::move(m_pLentSurface));
+  AssertConsistent();
+}
+
+void OutputQueue::DropLent() {
+  AssertConsistent();
+  m_pLentSurface.Reset();
+}
+
+void OutputQueue::ReleaseAll() {
+  m_readySurfaces.clear();
+  m_readyPts.clear();
+  m_freeSurfaces.clear();
+  m_pLentSurface.Reset();
+}
+
+std::size_t OutputQueue::PooledCount() const {
+  AssertConsistent();
+  return m_freeSurfaces.size();
+}
+
+std::size_t OutputQueue::ReadyCount() const {
+  AssertConsistent();
+  return m_readySurfaces.size();
+}
+
+const OutputQueue::Surface& OutputQueue::Lent() const {
+  AssertConsistent();
+  return m_pLentSurface;
+}
