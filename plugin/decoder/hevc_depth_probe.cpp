@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "decoder/owned_bytes.h"
 #include "platform/host_services.h"
 
 namespace {
@@ -13,9 +14,6 @@ constexpr int kHostCodecIdHevc = 173;
 constexpr size_t kContextExtraDataOffset = 88;
 constexpr size_t kContextExtraDataSizeOffset = 96;
 constexpr size_t kContextPixelFormatOffset = 136;
-// Configuration bytes handed to the library carry this much zeroed padding, as its
-// bit readers expect.
-constexpr int32_t kExtraDataPadding = 64;
 
 typedef void* (*FindDecoderFn)(int codecId);
 typedef void* (*AllocContextFn)(const void* codec);
@@ -68,10 +66,10 @@ bool OpenAndInspect(const HostCodecLibrary& lib, const uint8_t* extraData, int32
   void* context = lib.allocContext(codec);
   if (!context) return false;
 
-  auto* bytes = static_cast<uint8_t*>(lib.malloc(size_t(extraDataSize) + kExtraDataPadding));
+  auto* bytes = static_cast<uint8_t*>(lib.malloc(size_t(extraDataSize) + kBufferPadding));
   if (bytes) {
     std::memcpy(bytes, extraData, size_t(extraDataSize));
-    std::memset(bytes + extraDataSize, 0, kExtraDataPadding);
+    std::memset(bytes + extraDataSize, 0, kBufferPadding);
   }
   ContextField<uint8_t*>(context, kContextExtraDataOffset) = bytes;
   ContextField<int>(context, kContextExtraDataSizeOffset) = bytes ? extraDataSize : 0;

@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-namespace {
-// Buffers that copy bytes are this much larger than the data, as bit readers expect.
-constexpr int32_t kBufferPadding = 64;
-}  // namespace
-
 uint8_t* CopyToNewBuffer(const uint8_t* source, int32_t size) {
   const int32_t length = size > 0 ? size : 0;
   auto* buffer = new uint8_t[size_t(length) + kBufferPadding];

@@ -5,8 +5,12 @@
 
 #include "stream/AMFDataStreamAMF.h"
 
-// A new buffer (free it with delete[]) of size + 64 bytes holding the size bytes of
-// source; a size of 0 or less copies nothing.
+// Buffers of bytes that bit readers read (ours, the runtime's, the host codec library's)
+// are this much larger than the data: the readers may look that far past its end.
+constexpr int32_t kBufferPadding = 64;
+
+// A new buffer (free it with delete[]) of size + kBufferPadding bytes holding the size
+// bytes of source; a size of 0 or less copies nothing.
 uint8_t* CopyToNewBuffer(const uint8_t* source, int32_t size);
 
 // Queues a copy of the bytes on the stream, which takes the copy over; a size of 0 or

@@ -4,10 +4,9 @@
 #include <new>
 #include <vector>
 
-namespace {
+#include "stream/avc_nal_unit.h"
 
-constexpr uint8_t kNalTypeSps = 7;
-constexpr uint8_t kNalTypePps = 8;
+namespace {
 
 // What the record's fields can hold: the SPS count has five bits, the PPS count
 // eight, and every unit length a two-byte prefix.
@@ -52,9 +51,9 @@ ParameterSets FindParameterSets(const uint8_t* blob, int32_t size) {
   while (pos < size) {
     if (const int32_t startCode = StartCodeAt(blob, size, pos)) {
       const int32_t header = pos + startCode;
-      const uint8_t type = blob[header] & 0x1F;
-      if (type == kNalTypeSps || type == kNalTypePps) {
-        open = type == kNalTypeSps ? &sets.sps : &sets.pps;
+      const uint8_t type = AvcNalTypeOf(blob[header]);
+      if (type == kAvcNalSps || type == kAvcNalPps) {
+        open = type == kAvcNalSps ? &sets.sps : &sets.pps;
         open->push_back({header, 0});
         pos = header;
       } else {

@@ -1,10 +1,9 @@
 #include "stream/avc_slice_header.h"
 
 #include "stream/avc_bit_reader.h"
+#include "stream/avc_nal_unit.h"
 
 namespace {
-
-constexpr uint8_t kNalTypeIdrSlice = 5;
 
 // Up to 64 bits, the first read the most significant.
 uint64_t ReadBits64(AvcBitReader& reader, uint32_t count) {
@@ -21,7 +20,7 @@ void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size, c
   AvcSliceHeader& header = *out;
   header.nalHeaderByte = nalHeaderByte;
   header.nalRefIdc = (nalHeaderByte >> 5) & 3;
-  header.idrPic = (nalHeaderByte & 0x1F) == kNalTypeIdrSlice;
+  header.idrPic = AvcNalTypeOf(nalHeaderByte) == kAvcNalIdrSlice;
 
   AvcBitReader reader(rbsp, size);
   header.firstMbInSlice = reader.ReadUe();
