@@ -1,5 +1,8 @@
-# Compiler settings shared by every target of the project.
+# Compiler settings shared by every target of the project, and the helpers that the
+# plug-in, winapi and the stand-ins share (common/qdx: reference holders, the Direct3D 11
+# device lock, the live-object counter), which include nothing of theirs.
 add_library(qdx_options INTERFACE)
+target_include_directories(qdx_options INTERFACE ${CMAKE_SOURCE_DIR}/common)
 target_compile_options(qdx_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
 if(QDX_WARNINGS_AS_ERRORS)
   target_compile_options(qdx_options INTERFACE -Werror)

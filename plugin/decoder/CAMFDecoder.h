@@ -47,7 +47,7 @@
 #include "decoder/output_queue.h"
 #include "decoder/poll_pacing.h"
 #include "platform/amf/interfaces.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "stream/AMFDataStreamAMF.h"
 #include "stream/AvcParser.h"
 #include "stream/CInputTimeline.h"

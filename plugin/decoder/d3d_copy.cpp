@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "platform/d3d11_device_lock.h"
 #include "platform/host_services.h"
-#include "platform/ref_ptr.h"
+#include "qdx/d3d11_device_lock.h"
+#include "qdx/ref_ptr.h"
 
 namespace {
 

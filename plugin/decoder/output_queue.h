@@ -15,7 +15,7 @@
 #include <list>
 
 #include "platform/amf/interfaces.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "threading/tracked_critical_section.h"
 
 class OutputQueue {

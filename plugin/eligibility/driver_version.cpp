@@ -11,7 +11,7 @@
 #include "eligibility/eligibility_log.h"
 #include "eligibility/wmi_values.h"
 #include "platform/host_services.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/amf/interfaces.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 
 class AvcAccessUnitSplitter;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 
 namespace amfrt_test {
 namespace {

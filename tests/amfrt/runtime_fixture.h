@@ -9,7 +9,7 @@
 
 #include "platform/amf/interfaces.h"
 #include "platform/platform.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "sim/amfrt/amfrt_control.h"
 
 namespace amfrt_test {

@@ -6,7 +6,7 @@
 
 #include "picture.h"  // tools/qdx-play
 #include "platform/platform.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 
 extern "C" {
 #include <libavutil/md5.h>

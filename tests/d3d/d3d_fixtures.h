@@ -6,7 +6,7 @@
 
 #include "picture.h"
 #include "platform/platform.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "winapi_d3d_control.h"
 
 namespace d3d_test {

@@ -13,7 +13,7 @@
 #include "decoder/CAMFDecoder.h"
 #include "host_machine.h"
 #include "picture.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "sim/amfrt/amfrt_control.h"
 
 namespace decoder_test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "tests/stream/allocation_failure.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "surface_readback.h"
 
 namespace qdx::wintest {

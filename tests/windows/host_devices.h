@@ -7,7 +7,7 @@
 #include <d3d9.h>
 
 #include "platform/host_services.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 
 namespace qdx::wintest {
 

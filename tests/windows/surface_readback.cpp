@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/d3d11_device_lock.h"
-#include "platform/ref_ptr.h"
+#include "qdx/d3d11_device_lock.h"
+#include "qdx/ref_ptr.h"
 
 namespace qdx::wintest {
 namespace {

@@ -4,7 +4,7 @@
 #include <oleauto.h>
 #include <wbemidl.h>
 
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 
 namespace qdx::wintest {
 namespace {

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "platform/amf/interfaces.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "stream/AMFDataStreamAMF.h"
 #include "stream/AvcParser.h"
 

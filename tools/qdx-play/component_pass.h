@@ -15,7 +15,7 @@
 #include "host_packets.h"
 #include "platform/amf_factory.h"
 #include "platform/platform.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "stream_description.h"
 
 namespace qdxplay {

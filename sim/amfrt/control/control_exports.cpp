@@ -91,9 +91,9 @@ AMFRT_API const char* amfrt_method_name(int index) {
 }
 
 AMFRT_API long amfrt_live_objects(const char* kind) {
-  if (!kind) return amfrt::LiveObjectTotal();
+  if (!kind) return amfrt::LiveObject::Total();
   amfrt::ObjectKind found;
-  return amfrt::FindObjectKind(kind, &found) ? amfrt::LiveObjectCount(found) : -1;
+  return amfrt::FindObjectKind(kind, &found) ? amfrt::LiveObject::Count(found) : -1;
 }
 
 AMFRT_API long amfrt_stat(int stat) { return amfrt::StatValue(static_cast<AmfrtStat>(stat)); }

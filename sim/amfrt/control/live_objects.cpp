@@ -13,25 +13,12 @@ constexpr size_t kStatCount = AMFRT_STAT_PICTURES_UNSUPPORTED + 1;
 // In the order of ObjectKind.
 const char* const kKindNames[kKindCount] = {"context", "component", "buffer", "surface", "caps"};
 
-std::atomic<long> g_live[kKindCount];
 std::atomic<long> g_stats[kStatCount];
 
 constexpr long kReadyTimesKept = 4096;
 std::atomic<long long> g_readyTimes[kReadyTimesKept];
 
 }  // namespace
-
-LiveObject::LiveObject(ObjectKind kind) : kind_(kind) { ++g_live[static_cast<size_t>(kind_)]; }
-
-LiveObject::~LiveObject() { --g_live[static_cast<size_t>(kind_)]; }
-
-long LiveObjectCount(ObjectKind kind) { return g_live[static_cast<size_t>(kind)].load(); }
-
-long LiveObjectTotal() {
-  long total = 0;
-  for (const auto& count : g_live) total += count.load();
-  return total;
-}
 
 bool FindObjectKind(const char* name, ObjectKind* kind) {
   if (!name) return false;

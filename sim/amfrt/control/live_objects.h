@@ -7,25 +7,15 @@
 #include <cstddef>
 
 #include "amfrt_control.h"
+#include "qdx/live_object.h"
 
 namespace amfrt {
 
 enum class ObjectKind { Context, Component, Buffer, Surface, Caps, Count };
 
 // A member of every AMF object: counts the object from construction to destruction.
-class LiveObject {
- public:
-  explicit LiveObject(ObjectKind kind);
-  ~LiveObject();
-  LiveObject(const LiveObject&) = delete;
-  LiveObject& operator=(const LiveObject&) = delete;
+using LiveObject = qdx::LiveObject<ObjectKind, static_cast<size_t>(ObjectKind::Count)>;
 
- private:
-  ObjectKind kind_;
-};
-
-long LiveObjectCount(ObjectKind kind);
-long LiveObjectTotal();
 // False when no kind has that name ("context", "component", "buffer", "surface", "caps").
 bool FindObjectKind(const char* name, ObjectKind* kind);
 

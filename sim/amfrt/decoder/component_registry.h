@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/amf/interfaces.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "runtime/context.h"
 
 namespace amfrt {

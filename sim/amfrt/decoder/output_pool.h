@@ -19,7 +19,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "runtime/context.h"
 #include "runtime/surface.h"
 

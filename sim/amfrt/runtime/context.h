@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "runtime/property_store.h"
 #include "runtime/ref_counted.h"
 #include "runtime/surface.h"

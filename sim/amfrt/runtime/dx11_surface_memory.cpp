@@ -4,8 +4,8 @@
 // out on the device. Any other surface is a default texture that only the device writes.
 // A device that cannot hold textures of those formats gets the same bytes in a
 // single-plane texture instead (see TextureLayout).
-#include "platform/d3d11_device_lock.h"
-#include "platform/ref_ptr.h"
+#include "qdx/d3d11_device_lock.h"
+#include "qdx/ref_ptr.h"
 #include "runtime/surface_memory.h"
 
 namespace amfrt {

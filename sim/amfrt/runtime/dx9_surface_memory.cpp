@@ -1,7 +1,7 @@
 // Surfaces on a Direct3D 9 device: NV12 / P010 off-screen plain surfaces in the default
 // pool, written through LockRect. An adapter that does not offer those formats as textures
 // gets the same bytes in a single-plane surface instead (see SurfaceLayout).
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "runtime/surface_memory.h"
 
 namespace amfrt {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 
 namespace amfrt {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/amf/interfaces.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 
 namespace amfrt {
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/ref_ptr.h"  // qdx::ComPtr, shared with the plug-in
+#include "qdx/ref_ptr.h"  // qdx::ComPtr, shared with the plug-in
 #include "winapi/com.h"
 
 namespace winapi_com {

@@ -1,26 +1,14 @@
 #include "live_objects.h"
 
-#include <atomic>
-
 #include "winapi_d3d_control.h"
 
-namespace winapi_d3d {
 namespace {
 
-std::atomic<unsigned> g_live[static_cast<int>(ObjectKind::kCount)];
+using winapi_d3d::ObjectKind;
 
-unsigned Live(ObjectKind kind) { return g_live[static_cast<int>(kind)].load(); }
+unsigned Live(ObjectKind kind) { return static_cast<unsigned>(winapi_d3d::LiveObject::Count(kind)); }
 
 }  // namespace
-
-LiveObject::LiveObject(ObjectKind kind) : kind_(kind) { ++g_live[static_cast<int>(kind_)]; }
-
-LiveObject::~LiveObject() { --g_live[static_cast<int>(kind_)]; }
-
-}  // namespace winapi_d3d
-
-using winapi_d3d::Live;
-using winapi_d3d::ObjectKind;
 
 extern "C" WINAPI_EXPORT WinapiD3DLiveObjects winapi_d3d_live_objects(void) {
   return {Live(ObjectKind::kDirect3D9), Live(ObjectKind::kDevice9), Live(ObjectKind::kSurface9),

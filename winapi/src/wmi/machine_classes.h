@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 #include "wbemidl.h"
 
 namespace winapi_machine {

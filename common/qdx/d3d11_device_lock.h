@@ -4,9 +4,9 @@
 #pragma once
 
 #include <d3d10.h>
+#include <d3d11.h>
 
-#include "platform/platform.h"
-#include "platform/ref_ptr.h"
+#include "qdx/ref_ptr.h"
 
 namespace qdx {
 
