@@ -7,6 +7,7 @@
 #   windows     mingw-w64 cross build: built; its ctest suite run when it has tests
 #   linux-asan  AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite
 #   linux-tsan  ThreadSanitizer: the suites labelled "concurrency"
+#   linux-fuzz  clang with libFuzzer: the fuzz targets alone, each fuzzing for a few seconds
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -69,6 +70,33 @@ if step "build linux-asan" configure_and_build linux-asan; then
   # output that differs between the two decodings fails it.
   step "damage sweep (short)" python3 scripts/damage_sweep.py --runs 60 --seed ci --jobs 2 \
     --max-bytes 120000 --time-limit 60 --quiet
+fi
+
+# Each fuzz target for a few seconds from its stored corpus (longer runs by hand, see
+# fuzz/CMakeLists.txt). New inputs go to a scratch folder; an input that makes a target fail
+# is kept in build/linux-fuzz/ and fails the step.
+fuzz_targets="fuzz_avc_config fuzz_avc_parser fuzz_datastream fuzz_plugin"
+short_fuzz() {
+  local scratch target status=0
+  scratch=$(mktemp -d) || return 1
+  for target in ${fuzz_targets}; do
+    mkdir -p "${scratch}/${target}"
+    if ! "build/linux-fuzz/bin/${target}" -max_total_time=3 -timeout=20 -max_len=4096 \
+      -artifact_prefix="build/linux-fuzz/${target}-" "${scratch}/${target}" "fuzz/corpus/${target#fuzz_}" \
+      >"${scratch}/${target}.log" 2>&1; then
+      tail -n 40 "${scratch}/${target}.log"
+      echo "${target}: failed"
+      status=1
+    else
+      echo "${target}: $(grep -o 'Done [0-9]* runs' "${scratch}/${target}.log")"
+    fi
+  done
+  rm -rf "${scratch}"
+  return ${status}
+}
+# shellcheck disable=SC2086  # one target per word
+if step "build linux-fuzz" configure_and_build linux-fuzz --target ${fuzz_targets}; then
+  step "fuzz (short)" short_fuzz
 fi
 
 if [ -d build/linux-asan ]; then
