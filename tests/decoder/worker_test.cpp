@@ -53,37 +53,47 @@ TEST_F(DecoderTest, EndOfStreamEndsTheWorkerAndResetStartsANewOne) {
   EXPECT_TRUE(HoldsModelPicture(frames[1], 3, 1));
 }
 
-TEST_F(DecoderTest, FailedDestinationEndsTheWorkerUntilTheNextReset) {
-  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
-  AddFault("AMFContext::AllocSurface", 1, amf::AMF_OUT_OF_MEMORY);
-  Feed(decoder.get(), 0, 1, 0);
-  for (int i = 0; i < 2000 && CountOf(Log(), "CAMFDecoder: exit svc.") == 0; ++i) Sleep(1);
-  EXPECT_THAT(
-      LinesAmong(Log(), {"GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."}),
-      ElementsAre("GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."));
+// A failed destination ends the worker until the next Reset.
+class FailedDestinationTest : public DecoderTest {
+ protected:
+  // A decoder whose worker the destination of its first picture has ended.
+  DecoderPtr DecoderWithoutAWorker() {
+    DecoderPtr decoder = NewReadyDecoder(kMpeg2);
+    AddFault("AMFContext::AllocSurface", 1, amf::AMF_OUT_OF_MEMORY);
+    Feed(decoder.get(), 0, 1, 0);
+    for (int i = 0; i < 2000 && CountOf(Log(), "CAMFDecoder: exit svc.") == 0; ++i) Sleep(1);
+    EXPECT_THAT(
+        LinesAmong(Log(),
+                   {"GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."}),
+        ElementsAre("GetFrame: error because of acquiring free dst surface.", "CAMFDecoder: exit svc."));
+    return decoder;
+  }
+
+  // After a Reset, the packet of `payloadIndex` decodes into the next frame, the first since.
+  void ExpectDecodingAfterAReset(CAMFDecoder* decoder, int payloadIndex, int64_t ptsBase) {
+    decoder->Reset();
+    Feed(decoder, payloadIndex, 1, ptsBase);
+    const std::vector<Frame> frames = CollectFrames(decoder, 1, std::chrono::seconds(5), true);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].record.pts, ptsBase + payloadIndex);
+    EXPECT_TRUE(HoldsModelPicture(frames[0], payloadIndex, 0));
+  }
+};
+
+TEST_F(FailedDestinationTest, EndsTheWorkerUntilTheNextReset) {
+  DecoderPtr decoder = DecoderWithoutAWorker();
   Feed(decoder.get(), 1, 1, 0);
   EXPECT_TRUE(CollectFrames(decoder.get(), 1, std::chrono::milliseconds(200)).empty());
-
-  decoder->Reset();
-  Feed(decoder.get(), 2, 1, 50);
-  const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].record.pts, 52);
-  EXPECT_TRUE(HoldsModelPicture(frames[0], 2, 0));
+  ExpectDecodingAfterAReset(decoder.get(), 2, 50);
 }
 
-// A failed destination ends the worker until the next Reset, and nothing else takes the
-// component's output: a host that goes on feeding on its one thread gets its PutData calls
-// back (the packets dropped, said in the log) instead of waiting for room without end, and
-// the Reset then decodes again.
-TEST_F(DecoderTest, PutDataReturnsWhileNoWorkerTakesOutput) {
+// Nothing else takes the component's output: a host that goes on feeding on its one thread
+// gets its PutData calls back (the packets dropped, said in the log) instead of waiting for
+// room without end, and the Reset then decodes again.
+TEST_F(FailedDestinationTest, PutDataReturnsWhileNoWorkerTakesOutput) {
   amfrt_set_input_queue_size(2);
   amfrt_set_output_pool_size(2);
-  DecoderPtr decoder = NewReadyDecoder(kMpeg2);
-  AddFault("AMFContext::AllocSurface", 1, amf::AMF_OUT_OF_MEMORY);
-  Feed(decoder.get(), 0, 1, 0);
-  for (int i = 0; i < 2000 && CountOf(Log(), "CAMFDecoder: exit svc.") == 0; ++i) Sleep(1);
-  ASSERT_EQ(CountOf(Log(), "CAMFDecoder: exit svc."), 1u);
+  DecoderPtr decoder = DecoderWithoutAWorker();
 
   // Far more than the component's queue and pool hold.
   std::future<void> feeding = std::async(std::launch::async, [&] { Feed(decoder.get(), 1, 12, 0); });
@@ -95,13 +105,7 @@ TEST_F(DecoderTest, PutDataReturnsWhileNoWorkerTakesOutput) {
   const std::vector<std::string> log = Log();
   EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                           [&](const std::string& line) { return line.rfind(dropped, 0) == 0; }));
-
-  decoder->Reset();
-  Feed(decoder.get(), 20, 1, 50);
-  const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].record.pts, 70);
-  EXPECT_TRUE(HoldsModelPicture(frames[0], 20, 0));
+  ExpectDecodingAfterAReset(decoder.get(), 20, 50);
 }
 
 // A decoded picture without its native surface, or a context without its device: the copy is
