@@ -13,9 +13,8 @@
 // kLongestWaitUs.
 //
 // What a picture took is learnt from the stretches: the first counts half, a shorter one is
-// believed at once (the
-// first wait then shrinks until it falls short again), a longer one moves it a quarter of
-// the way, so that one slow picture does not make the next ones late.
+// believed at once (the first wait then shrinks until it falls short again), a longer one
+// moves it a quarter of the way, so that one slow picture does not make the next ones late.
 //
 // Threading: not thread-safe; one user at a time (the worker, or the end-of-stream
 // collection while the worker is stopped).
