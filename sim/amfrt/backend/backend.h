@@ -9,7 +9,7 @@
 
 #include "amfrt_control.h"
 #include "backend/picture.h"
-#include "decoder/codec_kind.h"
+#include "component/codec_kind.h"
 #include "platform/amf/types.h"
 
 namespace amfrt {

@@ -1,4 +1,4 @@
-#include "decoder/output_pool.h"
+#include "component/output_pool.h"
 
 #include <algorithm>
 

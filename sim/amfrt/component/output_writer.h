@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "backend/picture.h"
-#include "decoder/output_pool.h"
+#include "component/output_pool.h"
 
 namespace amfrt {
 

@@ -1,8 +1,8 @@
-#include "decoder/component_registry.h"
+#include "component/component_registry.h"
 
 #include <string>
 
-#include "decoder/decoder_component.h"
+#include "component/decoder_component.h"
 
 namespace amfrt {
 namespace {

@@ -1,4 +1,4 @@
-#include "decoder/decoder_component.h"
+#include "component/decoder_component.h"
 
 #include <string>
 

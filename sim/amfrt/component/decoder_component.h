@@ -10,8 +10,8 @@
 #include <memory>
 #include <mutex>
 
-#include "decoder/codec_kind.h"
-#include "decoder/decode_session.h"
+#include "component/codec_kind.h"
+#include "component/decode_session.h"
 #include "runtime/context.h"
 #include "runtime/property_store.h"
 #include "runtime/ref_counted.h"

@@ -1,4 +1,4 @@
-#include "decoder/decode_session.h"
+#include "component/decode_session.h"
 
 #include "control/live_objects.h"
 #include "control/settings.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "decoder/output_pool.h"
-#include "decoder/output_writer.h"
+#include "component/output_pool.h"
+#include "component/output_writer.h"
 
 namespace amfrt {
 

@@ -1,4 +1,4 @@
-#include "decoder/output_writer.h"
+#include "component/output_writer.h"
 
 #include "backend/picture_writer.h"
 #include "control/live_objects.h"
