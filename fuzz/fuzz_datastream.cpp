@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "stream/AMFDataStreamAMF.h"
+#include "stream/amf_data_stream_amf.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "boundary/entry_points.h"
 
 #include "boundary/memory_admission.h"
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 #include "platform/host_services.h"
 
 void EmptyHook(void*) {}

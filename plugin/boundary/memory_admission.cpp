@@ -1,6 +1,6 @@
 #include "boundary/memory_admission.h"
 
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 #include "platform/host_services.h"
 
 GpuMemoryMeasurement MeasureGpuMemory(IDirect3DDevice9* d3d9Device, ID3D11Device* d3d11Device) {

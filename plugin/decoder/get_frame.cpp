@@ -1,8 +1,8 @@
 // Frame delivery: the oldest queued copy, lent to the host as its native surface,
 // with the time queued beside it and the side data recorded under that time.
 #include "boundary/side_data.h"
-#include "decoder/CAMFDecoder.h"
-#include "threading/CSingleLock.h"
+#include "decoder/amf_decoder.h"
+#include "threading/single_lock.h"
 
 namespace {
 

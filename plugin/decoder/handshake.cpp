@@ -1,8 +1,8 @@
 // The handshake between PutData and the worker: two auto-reset events, each with a
 // flag under m_stateMutex that keeps a signal given before the other side waited; and
 // the short waits of the output side while the component holds work.
-#include "decoder/CAMFDecoder.h"
-#include "threading/CSingleLock.h"
+#include "decoder/amf_decoder.h"
+#include "threading/single_lock.h"
 
 void CAMFDecoder::RaiseSignal(HANDLE event, uint32_t& flag) {
   std::lock_guard<std::mutex> stateLock(m_stateMutex);

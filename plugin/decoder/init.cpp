@@ -3,7 +3,7 @@
 // worker thread.
 #include <cstring>
 
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 #include "decoder/component_table.h"
 #include "decoder/hevc_depth_probe.h"
 #include "decoder/owned_bytes.h"

@@ -1,5 +1,5 @@
 // The estimate of the video memory that decoding the stream needs.
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The output worker: pulls decoded surfaces out of the component, copies each into a
 // destination surface of the instance's pool, stamps the copy with the smallest
 // waiting input time and queues it for GetFrame.
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 #include "decoder/d3d_copy.h"
 #include "platform/host_services.h"
-#include "threading/CSingleLock.h"
+#include "threading/single_lock.h"
 
 void CAMFDecoder::svc() {
   while (WaitForSingleObject(m_hStopEvent, 0) != WAIT_OBJECT_0) {

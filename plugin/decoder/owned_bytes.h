@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "stream/AMFDataStreamAMF.h"
+#include "stream/amf_data_stream_amf.h"
 
 // Buffers of bytes that bit readers read (ours, the runtime's, the host codec library's)
 // are this much larger than the data: the readers may look that far past its end.

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 #include "decoder/owned_bytes.h"
 #include "platform/host_services.h"
-#include "threading/CSingleLock.h"
+#include "threading/single_lock.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Reset: flush the component and empty the output side, or rebuild the instance from
 // its own records when the flush fails.
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 #include "platform/host_errors.h"
 #include "platform/host_services.h"
-#include "threading/CSingleLock.h"
+#include "threading/single_lock.h"
 
 void CAMFDecoder::Reset() {
   HostLog(W("CAMFDecoder::Reset Begin"));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 #include "host_machine.h"
 #include "picture.h"
 #include "qdx/ref_ptr.h"

@@ -2,7 +2,7 @@
 // own, where no amfrt64.dll lies, so binding the runtime fails when the instance is made.
 #include <gmock/gmock.h>
 
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 #include "decoder_log.h"
 #include "host_control.h"
 #include "host_machine.h"

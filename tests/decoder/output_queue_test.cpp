@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/amfrt/runtime_fixture.h"
-#include "threading/CSingleLock.h"
+#include "threading/single_lock.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "avc_stream_builder.h"
 #include "chunked_split.h"
 #include "runtime_fixture.h"
-#include "stream/AMFDataStreamAMF.h"
-#include "stream/AvcParser.h"
+#include "stream/amf_data_stream_amf.h"
+#include "stream/avc_parser.h"
 
 namespace avctest {
 namespace {

@@ -1,6 +1,6 @@
 // The input data stream: reads across blocks, when each block's bytes are released,
 // seeking, the two ways a packet is taken, and the AMF interface contract.
-#include "stream/AMFDataStreamAMF.h"
+#include "stream/amf_data_stream_amf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The input timeline: time order, pictures taking times, side data filed per time,
 // carried forward, and handed to delivered frames.
-#include "stream/CInputTimeline.h"
+#include "stream/input_timeline.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <memory>
 
-#include "threading/BaseThread.h"
+#include "threading/base_thread.h"
 #include "winapi_control.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "threading/CSingleLock.h"
+#include "threading/single_lock.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "threading/CSingleLock.h"
+#include "threading/single_lock.h"
 
 namespace {
 

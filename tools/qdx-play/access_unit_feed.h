@@ -11,8 +11,8 @@
 
 #include "platform/amf/interfaces.h"
 #include "qdx/ref_ptr.h"
-#include "stream/AMFDataStreamAMF.h"
-#include "stream/AvcParser.h"
+#include "stream/amf_data_stream_amf.h"
+#include "stream/avc_parser.h"
 
 namespace qdxplay {
 

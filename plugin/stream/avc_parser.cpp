@@ -1,4 +1,4 @@
-#include "stream/AvcParser.h"
+#include "stream/avc_parser.h"
 
 #include <cstring>
 

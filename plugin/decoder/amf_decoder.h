@@ -48,10 +48,10 @@
 #include "decoder/poll_pacing.h"
 #include "platform/amf/interfaces.h"
 #include "qdx/ref_ptr.h"
-#include "stream/AMFDataStreamAMF.h"
-#include "stream/AvcParser.h"
-#include "stream/CInputTimeline.h"
-#include "threading/BaseThread.h"
+#include "stream/amf_data_stream_amf.h"
+#include "stream/avc_parser.h"
+#include "stream/input_timeline.h"
+#include "threading/base_thread.h"
 #include "threading/tracked_critical_section.h"
 
 class CAMFDecoder : public BaseThread {

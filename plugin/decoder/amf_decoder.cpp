@@ -1,11 +1,11 @@
 // Construction, Close and destruction of a decoder instance.
-#include "decoder/CAMFDecoder.h"
+#include "decoder/amf_decoder.h"
 
 #include "boundary/side_data.h"
 #include "platform/amf_factory.h"
 #include "platform/host_errors.h"
 #include "platform/host_services.h"
-#include "threading/CSingleLock.h"
+#include "threading/single_lock.h"
 
 CAMFDecoder::CAMFDecoder() {
   m_hOutputEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);

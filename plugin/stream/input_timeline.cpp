@@ -1,4 +1,4 @@
-#include "stream/CInputTimeline.h"
+#include "stream/input_timeline.h"
 
 #include <algorithm>
 

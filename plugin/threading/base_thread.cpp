@@ -1,4 +1,4 @@
-#include "threading/BaseThread.h"
+#include "threading/base_thread.h"
 
 #include <initializer_list>
 

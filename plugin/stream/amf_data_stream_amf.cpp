@@ -1,4 +1,4 @@
-#include "stream/AMFDataStreamAMF.h"
+#include "stream/amf_data_stream_amf.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 # its debug information in a file of its own (linked to it by .gnu_debuglink), the install
 # note for host vendors and the licences of the runtime libraries linked into the DLL.
 # Included by the top-level CMakeLists.txt after the plug-in's target exists; the names are
-# those of QdxProduct.cmake.
+# those of qdx_product.cmake.
 
 enable_language(RC)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/qdx_amf_version.rc.in ${CMAKE_BINARY_DIR}/qdx_amf_version.rc @ONLY)

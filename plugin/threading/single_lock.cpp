@@ -1,4 +1,4 @@
-#include "threading/CSingleLock.h"
+#include "threading/single_lock.h"
 
 CSingleLock::CSingleLock(CRITICAL_SECTION* section) : m_pCS(section), m_bLocked(1) {
   EnterCriticalSection(m_pCS);
