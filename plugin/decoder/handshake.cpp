@@ -40,7 +40,7 @@ void CAMFDecoder::WaitForInput() {
 }
 
 void CAMFDecoder::WaitForPicture() {
-  const uint32_t microseconds = m_pollPacing.NextWaitUs(CPollPacing::Clock::now());
+  const uint32_t microseconds = m_pollPacing.NextWaitUs(PollPacing::Clock::now());
   LARGE_INTEGER due;
   due.QuadPart = -LONGLONG(microseconds) * 10;  // relative, in units of 100 ns
   if (m_hPollTimer && SetWaitableTimer(m_hPollTimer, &due, 0, nullptr, nullptr, FALSE)) {

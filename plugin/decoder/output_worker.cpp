@@ -46,7 +46,7 @@ CAMFDecoder::FetchStep CAMFDecoder::FetchOneOutput() {
   }
   if (!output) return FetchStep::kNothing;
 
-  m_pollPacing.OutputTaken(CPollPacing::Clock::now());
+  m_pollPacing.OutputTaken(PollPacing::Clock::now());
   int64_t unanswered = m_unansweredInputs.load();
   while (unanswered > 0 && !m_unansweredInputs.compare_exchange_weak(unanswered, unanswered - 1)) {
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-uint32_t CPollPacing::NextWaitUs(Clock::time_point now) {
+uint32_t PollPacing::NextWaitUs(Clock::time_point now) {
   uint32_t wait;
   if (m_emptyQueries == 0) {
     m_stretchStart = now;
@@ -19,7 +19,7 @@ uint32_t CPollPacing::NextWaitUs(Clock::time_point now) {
   return std::clamp(wait, kShortestWaitUs, kLongestWaitUs);
 }
 
-void CPollPacing::OutputTaken(Clock::time_point now) {
+void PollPacing::OutputTaken(Clock::time_point now) {
   if (m_emptyQueries == 0) return;
   m_emptyQueries = 0;
   const auto stretch = std::chrono::duration_cast<std::chrono::microseconds>(now - m_stretchStart).count();

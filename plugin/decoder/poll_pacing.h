@@ -23,7 +23,7 @@
 #include <chrono>
 #include <cstdint>
 
-class CPollPacing {
+class PollPacing {
  public:
   using Clock = std::chrono::steady_clock;
 

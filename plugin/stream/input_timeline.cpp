@@ -4,12 +4,12 @@
 
 #include "boundary/side_data.h"
 
-CInputTimeline::~CInputTimeline() {
+InputTimeline::~InputTimeline() {
   FreeSideDataMap();
   FreeSideDataList(m_pLastSideData);
 }
 
-void CInputTimeline::RecordInputPacket(int64_t pts, const SideDataList* sideData) {
+void InputTimeline::RecordInputPacket(int64_t pts, const SideDataList* sideData) {
   // In front of the first later time, behind every equal one, so that equal times keep
   // their order of arrival. The list is sorted, so that place is found from the back:
   // hosts send times mostly ascending, and a host that cuts pictures into many packets
@@ -30,7 +30,7 @@ void CInputTimeline::RecordInputPacket(int64_t pts, const SideDataList* sideData
   }
 }
 
-int64_t CInputTimeline::TakeOutputPts() {
+int64_t InputTimeline::TakeOutputPts() {
   if (!m_ptsList.empty()) {
     m_lastPts = m_ptsList.front();
     m_ptsList.pop_front();
@@ -38,7 +38,7 @@ int64_t CInputTimeline::TakeOutputPts() {
   return m_lastPts;
 }
 
-SideDataList* CInputTimeline::TakeSideDataFor(int64_t pts) {
+SideDataList* InputTimeline::TakeSideDataFor(int64_t pts) {
   const auto entry = m_sideDataMap.find(pts);
   if (entry != m_sideDataMap.end()) {
     SideDataList* list = entry->second;
@@ -48,7 +48,7 @@ SideDataList* CInputTimeline::TakeSideDataFor(int64_t pts) {
   return m_pLastSideData ? CloneSideDataList(m_pLastSideData) : nullptr;
 }
 
-void CInputTimeline::FreeSideDataMap() {
+void InputTimeline::FreeSideDataMap() {
   for (auto& [pts, list] : m_sideDataMap) FreeSideDataList(list);
   m_sideDataMap.clear();
 }

@@ -12,12 +12,12 @@
 
 #include "boundary/records.h"
 
-class CInputTimeline {
+class InputTimeline {
  public:
-  CInputTimeline() = default;
-  ~CInputTimeline();  // frees every list it still owns
-  CInputTimeline(const CInputTimeline&) = delete;
-  CInputTimeline& operator=(const CInputTimeline&) = delete;
+  InputTimeline() = default;
+  ~InputTimeline();  // frees every list it still owns
+  InputTimeline(const InputTimeline&) = delete;
+  InputTimeline& operator=(const InputTimeline&) = delete;
 
   // Files the time in ascending order (behind equal times). A non-null sideData
   // (count 0 included) replaces the last side data with a copy of it; once there is

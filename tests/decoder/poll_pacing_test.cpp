@@ -7,12 +7,12 @@
 
 namespace {
 
-using Clock = CPollPacing::Clock;
+using Clock = PollPacing::Clock;
 using std::chrono::microseconds;
 
 // The waits of one stretch of `queries` empty queries from `start`, each query made when the
 // wait before it ended.
-std::vector<uint32_t> Stretch(CPollPacing& pacing, Clock::time_point start, int queries,
+std::vector<uint32_t> Stretch(PollPacing& pacing, Clock::time_point start, int queries,
                               Clock::time_point* end) {
   std::vector<uint32_t> waits;
   Clock::time_point now = start;
@@ -25,18 +25,18 @@ std::vector<uint32_t> Stretch(CPollPacing& pacing, Clock::time_point start, int 
 }
 
 TEST(PollPacing, AFirstStretchTakesShortStepsFor5MsThenStepsThatGrowByHalfUpToTheLongestWait) {
-  CPollPacing pacing;
+  PollPacing pacing;
   Clock::time_point end;
   const std::vector<uint32_t> waits = Stretch(pacing, Clock::time_point{}, 80, &end);
   // 50 steps of 100 us reach 5 ms; the query there is the first with a longer step.
   EXPECT_THAT(std::vector<uint32_t>(waits.begin(), waits.begin() + 50), testing::Each(100u));
   EXPECT_THAT(std::vector<uint32_t>(waits.begin() + 50, waits.begin() + 54),
               testing::ElementsAre(150, 225, 337, 505));
-  EXPECT_EQ(waits.back(), CPollPacing::kLongestWaitUs);
+  EXPECT_EQ(waits.back(), PollPacing::kLongestWaitUs);
 }
 
 TEST(PollPacing, AStretchBeginsWithMostOfWhatAPictureTookLately) {
-  CPollPacing pacing;
+  PollPacing pacing;
   Clock::time_point now{};
   Clock::time_point end;
   Stretch(pacing, now, 16, &end);
@@ -53,12 +53,12 @@ TEST(PollPacing, AStretchBeginsWithMostOfWhatAPictureTookLately) {
 }
 
 TEST(PollPacing, OutputsWithoutAWaitAndForgottenStretchesTeachNothing) {
-  CPollPacing pacing;
+  PollPacing pacing;
   Clock::time_point end;
   Stretch(pacing, Clock::time_point{}, 6, &end);
   pacing.Forget();  // the component gave everything back, say by a flush
   pacing.OutputTaken(end + microseconds(5000));
-  EXPECT_EQ(pacing.NextWaitUs(end), CPollPacing::kShortestWaitUs);
+  EXPECT_EQ(pacing.NextWaitUs(end), PollPacing::kShortestWaitUs);
 }
 
 }  // namespace

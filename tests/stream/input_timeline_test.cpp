@@ -32,7 +32,7 @@ struct PtsCase {
 class InputTimelinePtsTest : public testing::TestWithParam<PtsCase> {};
 
 TEST_P(InputTimelinePtsTest, PicturesTakeTheTimesInAscendingOrder) {
-  CInputTimeline timeline;
+  InputTimeline timeline;
   for (int64_t pts : GetParam().recorded) timeline.RecordInputPacket(pts, nullptr);
   EXPECT_EQ(std::vector<int64_t>(timeline.ptsList().begin(), timeline.ptsList().end()), GetParam().waiting);
 
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PtsCase>& info) { return std::string(info.param.name); });
 
 TEST(InputTimeline, ClearPtsForgetsWaitingTimesButKeepsTheLastGivenAndTheSideData) {
-  CInputTimeline timeline;
+  InputTimeline timeline;
   HostList side(Label(1));
   timeline.RecordInputPacket(10, side.get());
   timeline.RecordInputPacket(20, nullptr);
@@ -84,7 +84,7 @@ struct SideDataCase {
 class InputTimelineSideDataTest : public testing::TestWithParam<SideDataCase> {};
 
 TEST_P(InputTimelineSideDataTest, FilesCopiesPerTime) {
-  CInputTimeline timeline;
+  InputTimeline timeline;
   for (const Packet& packet : GetParam().packets) {
     if (!packet.label) {
       timeline.RecordInputPacket(packet.pts, nullptr);
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SideDataCase>& info) { return std::string(info.param.name); });
 
 TEST(InputTimeline, DeliveredFramesTakeTheirListOrACopyOfTheLast) {
-  CInputTimeline timeline;
+  InputTimeline timeline;
   EXPECT_EQ(timeline.TakeSideDataFor(0), nullptr);  // nothing ever seen
 
   HostList first(Label(1)), second(Label(2));
@@ -141,7 +141,7 @@ TEST(InputTimeline, FailedCopiesLeaveNoListBehind) {
   HostList host(Label(1));
   {
     // The copy for the last side data fails: nothing is filed for this packet.
-    CInputTimeline timeline;
+    InputTimeline timeline;
     alloc_test::ScopedNthAllocationFailure failure(1);
     timeline.RecordInputPacket(0, host.get());
     EXPECT_TRUE(failure.Triggered());
@@ -151,7 +151,7 @@ TEST(InputTimeline, FailedCopiesLeaveNoListBehind) {
   {
     // The copy for the map fails (the fifth allocation: the first copy needs four):
     // the time is filed without a list, and delivery erases it and attaches nothing.
-    CInputTimeline timeline;
+    InputTimeline timeline;
     alloc_test::ScopedNthAllocationFailure failure(5);
     timeline.RecordInputPacket(0, host.get());
     EXPECT_TRUE(failure.Triggered());
@@ -167,7 +167,7 @@ TEST(InputTimeline, FailedCopiesLeaveNoListBehind) {
 TEST(InputTimeline, FreeSideDataMapEmptiesTheMapAndKeepsTheLast) {
   const auto before = alloc_test::LiveHeapBytes();
   {
-    CInputTimeline timeline;
+    InputTimeline timeline;
     HostList host(Label(3));
     timeline.RecordInputPacket(0, host.get());
     timeline.RecordInputPacket(40, nullptr);
