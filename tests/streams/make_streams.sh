@@ -97,7 +97,7 @@ stream hevc_seek.hevc $long -c:v libx265 -preset fast -x265-params $x265
 stream mpeg2_seek.m2v $long -c:v mpeg2video -bf 2 -g 20
 # The shipped reference of this stream has every picture scaled to the first one's size.
 reference Error_I_P.264
-# Streams that change on the way (tests/changes). FFmpeg's references keep each picture at its
+# Streams that change on the way (tests/e2e/changes.cmake). FFmpeg's references keep each picture at its
 # own size (-autoscale 0 in framemd5 above): by default ffmpeg scales every picture to the first
 # one's size, which no decoder delivers.
 # Picture size: encodes of 20 frames, one key frame each, joined: QCIF, then wider but shorter

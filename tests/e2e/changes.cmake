@@ -1,9 +1,9 @@
 # Streams that change on the way and hosts that seek, end to end: qdx-play decodes the generated
 # streams of tests/streams (size, scan and group-of-pictures changes) through the whole plug-in
-# path, and its frames are compared with FFmpeg's by the scripts of tests/e2e. qdx-play itself
+# path, and its frames are compared with FFmpeg's by the scripts of this folder. qdx-play itself
 # checks every frame's time, side data and record, and that nothing of the AMF runtime or the
 # host's device outlives the decoder. The damaged streams of ../shared/streams/h264 are tested
-# in tests/e2e with the other shared streams.
+# in e2e_streams.cmake with the other shared streams.
 if(NOT TARGET qdx-play)
   return()
 endif()
