@@ -1,10 +1,10 @@
 #include "eligibility/wmi_values.h"
 
 bool ScopedVariant::CopyText(WideString* text) const {
-  if (value_.vt != VT_BSTR) return false;
+  if (m_value.vt != VT_BSTR) return false;
   // A null BSTR is COM's empty text.
-  if (value_.bstrVal)
-    text->assign(value_.bstrVal, SysStringLen(value_.bstrVal));
+  if (m_value.bstrVal)
+    text->assign(m_value.bstrVal, SysStringLen(m_value.bstrVal));
   else
     text->clear();
   return true;

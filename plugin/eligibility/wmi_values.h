@@ -9,29 +9,29 @@
 
 class ScopedBstr {
  public:
-  explicit ScopedBstr(const WCHAR* text) : bstr_(SysAllocString(text)) {}
-  ~ScopedBstr() { SysFreeString(bstr_); }
+  explicit ScopedBstr(const WCHAR* text) : m_bstr(SysAllocString(text)) {}
+  ~ScopedBstr() { SysFreeString(m_bstr); }
   ScopedBstr(const ScopedBstr&) = delete;
   ScopedBstr& operator=(const ScopedBstr&) = delete;
 
-  BSTR Get() const { return bstr_; }
+  BSTR Get() const { return m_bstr; }
 
  private:
-  BSTR bstr_;
+  BSTR m_bstr;
 };
 
 class ScopedVariant {
  public:
-  ScopedVariant() { VariantInit(&value_); }
-  ~ScopedVariant() { VariantClear(&value_); }
+  ScopedVariant() { VariantInit(&m_value); }
+  ~ScopedVariant() { VariantClear(&m_value); }
   ScopedVariant(const ScopedVariant&) = delete;
   ScopedVariant& operator=(const ScopedVariant&) = delete;
 
   // For an out-parameter; the value must be empty.
-  VARIANT* Receive() { return &value_; }
+  VARIANT* Receive() { return &m_value; }
   // Copies out the text the value holds; false when it holds none.
   bool CopyText(WideString* text) const;
 
  private:
-  VARIANT value_;
+  VARIANT m_value;
 };

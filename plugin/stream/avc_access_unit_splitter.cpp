@@ -26,7 +26,7 @@ bool AllZero(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-AvcAccessUnitSplitter::AvcAccessUnitSplitter(size_t maxUnitBytes) : maxUnitBytes_(maxUnitBytes) {}
+AvcAccessUnitSplitter::AvcAccessUnitSplitter(size_t maxUnitBytes) : m_maxUnitBytes(maxUnitBytes) {}
 
 void AvcAccessUnitSplitter::Push(const uint8_t* data, size_t size) {
   std::memcpy(PrepareAppend(size), data, size);
@@ -35,37 +35,37 @@ void AvcAccessUnitSplitter::Push(const uint8_t* data, size_t size) {
 
 uint8_t* AvcAccessUnitSplitter::PrepareAppend(size_t size) {
   Compact();
-  appendOffset_ = buffer_.size();
-  return buffer_.Grow(size);
+  m_appendOffset = m_buffer.size();
+  return m_buffer.Grow(size);
 }
 
 void AvcAccessUnitSplitter::CommitAppend(size_t count) {
-  buffer_.Shrink(std::min(buffer_.size(), appendOffset_ + count));
-  if (count > 0) inputEnded_ = false;
+  m_buffer.Shrink(std::min(m_buffer.size(), m_appendOffset + count));
+  if (count > 0) m_inputEnded = false;
   Scan();
 }
 
 AvcByteSpan AvcAccessUnitSplitter::FrontUnit() const {
-  return {buffer_.data() + head_, unitEnds_.front() - head_};
+  return {m_buffer.data() + m_head, m_unitEnds.front() - m_head};
 }
 
 void AvcAccessUnitSplitter::PopUnit() {
-  head_ = unitEnds_.front();
-  unitEnds_.pop_front();
+  m_head = m_unitEnds.front();
+  m_unitEnds.pop_front();
 }
 
 void AvcAccessUnitSplitter::EndOfInput() {
-  inputEnded_ = true;
+  m_inputEnded = true;
   Scan();
 }
 
 void AvcAccessUnitSplitter::Scan() {
   for (;;) {
-    if (!inNalUnit_ && !BeginFirstNalUnit()) return;
-    const size_t end = buffer_.size();
-    if (nalHeader_ >= end) return;  // the header byte has not arrived yet
+    if (!m_inNalUnit && !BeginFirstNalUnit()) return;
+    const size_t end = m_buffer.size();
+    if (m_nalHeader >= end) return;  // the header byte has not arrived yet
 
-    size_t one = FindStartCode(buffer_.data(), scanFrom_, end);
+    size_t one = FindStartCode(m_buffer.data(), m_scanFrom, end);
     const bool ended = one != kNoStartCode;
     // Where the NAL unit ends; the next one takes the zero_byte of a four-byte start code
     // with it. Until its end has been read, up to three zero bytes at the end may yet turn
@@ -74,80 +74,80 @@ void AvcAccessUnitSplitter::Scan() {
     size_t next = end;
     if (ended) {
       next = one - 2;
-      if (next - 1 > nalHeader_ && buffer_[next - 1] == 0) --next;
+      if (next - 1 > m_nalHeader && m_buffer[next - 1] == 0) --next;
     } else {
-      while (next > nalHeader_ + 1 && end - next < 3 && buffer_[next - 1] == 0) --next;
+      while (next > m_nalHeader + 1 && end - next < 3 && m_buffer[next - 1] == 0) --next;
     }
-    if (!nalClassified_ && !ClassifyNalUnit(next, ended)) {
-      scanFrom_ = std::max(scanFrom_, end);
+    if (!m_nalClassified && !ClassifyNalUnit(next, ended)) {
+      m_scanFrom = std::max(m_scanFrom, end);
       return;
     }
-    const bool withinBound = next - pendingBegin_ <= maxUnitBytes_ || KeepWithinBound(next);
+    const bool withinBound = next - m_pendingBegin <= m_maxUnitBytes || KeepWithinBound(next);
     if (!ended) {
-      scanFrom_ = std::max(scanFrom_, end);
+      m_scanFrom = std::max(m_scanFrom, end);
       if (!withinBound) DropNalUnit(end, false);
       return;
     }
-    const size_t sizeBefore = buffer_.size();
+    const size_t sizeBefore = m_buffer.size();
     if (!withinBound) {
       DropNalUnit(next, true);
-    } else if (nalType_ == kAvcNalSps || nalType_ == kAvcNalPps || nalType_ == kAvcNalAccessUnitDelimiter) {
+    } else if (m_nalType == kAvcNalSps || m_nalType == kAvcNalPps || m_nalType == kAvcNalAccessUnitDelimiter) {
       FinishNalUnit(next);
     }
     // Both may have taken the NAL unit's bytes out of the buffer.
-    one -= sizeBefore - buffer_.size();
-    next -= sizeBefore - buffer_.size();
+    one -= sizeBefore - m_buffer.size();
+    next -= sizeBefore - m_buffer.size();
     BeginNalUnit(next, one + 1);
   }
 }
 
 bool AvcAccessUnitSplitter::BeginFirstNalUnit() {
-  const size_t end = buffer_.size();
-  const size_t one = FindStartCode(buffer_.data(), std::max(scanFrom_, pendingBegin_ + 2), end);
+  const size_t end = m_buffer.size();
+  const size_t one = FindStartCode(m_buffer.data(), std::max(m_scanFrom, m_pendingBegin + 2), end);
   if (one == kNoStartCode) {
     // Keep the last three bytes: they may be the zeros of a four-byte start code whose
     // 01 is still to come.
-    if (end - pendingBegin_ > 3) Erase(pendingBegin_, end - 3);
-    scanFrom_ = buffer_.size();
+    if (end - m_pendingBegin > 3) Erase(m_pendingBegin, end - 3);
+    m_scanFrom = m_buffer.size();
     return false;
   }
   size_t begin = one - 2;
-  if (begin > pendingBegin_ && buffer_[begin - 1] == 0) --begin;
-  const size_t dropped = begin - pendingBegin_;
-  Erase(pendingBegin_, begin);
-  BeginNalUnit(pendingBegin_, one + 1 - dropped);
+  if (begin > m_pendingBegin && m_buffer[begin - 1] == 0) --begin;
+  const size_t dropped = begin - m_pendingBegin;
+  Erase(m_pendingBegin, begin);
+  BeginNalUnit(m_pendingBegin, one + 1 - dropped);
   return true;
 }
 
 void AvcAccessUnitSplitter::BeginNalUnit(size_t begin, size_t header) {
-  inNalUnit_ = true;
-  nalBegin_ = begin;
-  nalHeader_ = header;
-  nalClassified_ = false;
+  m_inNalUnit = true;
+  m_nalBegin = begin;
+  m_nalHeader = header;
+  m_nalClassified = false;
   // The next start code's zeros come after the header byte at the earliest.
-  scanFrom_ = header + 3;
+  m_scanFrom = header + 3;
 }
 
 bool AvcAccessUnitSplitter::ClassifyNalUnit(size_t available, bool ended) {
-  const uint8_t headerByte = buffer_[nalHeader_];
-  nalType_ = AvcNalTypeOf(headerByte);
-  if (nalType_ == kAvcNalAccessUnitDelimiter) {
+  const uint8_t headerByte = m_buffer[m_nalHeader];
+  m_nalType = AvcNalTypeOf(headerByte);
+  if (m_nalType == kAvcNalAccessUnitDelimiter) {
     if (!ClassifyDelimiter(available, ended)) return false;
-  } else if (AvcNalBeginsAccessUnit(nalType_)) {
-    if (pendingHasVcl_) CutAt(nalBegin_);
-  } else if (AvcNalHasSliceHeader(nalType_)) {
-    if (!ReadSlice(headerByte, available - (nalHeader_ + 1), ended)) return false;
-  } else if (AvcNalIsVcl(nalType_)) {
-    pendingHasVcl_ = true;  // data partitions B and C follow their partition A
+  } else if (AvcNalBeginsAccessUnit(m_nalType)) {
+    if (m_pendingHasVcl) CutAt(m_nalBegin);
+  } else if (AvcNalHasSliceHeader(m_nalType)) {
+    if (!ReadSlice(headerByte, available - (m_nalHeader + 1), ended)) return false;
+  } else if (AvcNalIsVcl(m_nalType)) {
+    m_pendingHasVcl = true;  // data partitions B and C follow their partition A
   }
-  nalClassified_ = true;
+  m_nalClassified = true;
   return true;
 }
 
 bool AvcAccessUnitSplitter::ClassifyDelimiter(size_t available, bool ended) {
-  if (nalBegin_ > pendingBegin_) {
-    if (pendingHasVcl_ || pendingHasDelimiter_) {
-      CutAt(nalBegin_);
+  if (m_nalBegin > m_pendingBegin) {
+    if (m_pendingHasVcl || m_pendingHasDelimiter) {
+      CutAt(m_nalBegin);
     } else {
       // Only NAL units without a picture or a delimiter so far, such as the parameter sets that
       // the decoder feeds ahead of the stream's first packet: a delimiter with its
@@ -157,23 +157,23 @@ bool AvcAccessUnitSplitter::ClassifyDelimiter(size_t available, bool ended) {
       // byte, at the next start code or at the end of the input.
       // (A payload of zeros only is the marker's too: FinishNalUnit drops it as one, which
       // must leave the unit a run of the stream, so it has to begin the unit.)
-      const size_t payloadSize = available > nalHeader_ + 1 ? available - (nalHeader_ + 1) : 0;
-      const bool hasPayload = !AllZero(buffer_.data() + nalHeader_ + 1, payloadSize);
-      if (!hasPayload && !ended && !inputEnded_) return false;
-      if (!hasPayload) CutAt(nalBegin_);
+      const size_t payloadSize = available > m_nalHeader + 1 ? available - (m_nalHeader + 1) : 0;
+      const bool hasPayload = !AllZero(m_buffer.data() + m_nalHeader + 1, payloadSize);
+      if (!hasPayload && !ended && !m_inputEnded) return false;
+      if (!hasPayload) CutAt(m_nalBegin);
     }
   }
-  pendingHasDelimiter_ = true;
+  m_pendingHasDelimiter = true;
   return true;
 }
 
 bool AvcAccessUnitSplitter::ReadSlice(uint8_t headerByte, size_t payload, bool ended) {
-  AvcSliceHeader& last = slices_[lastPrimarySlot_];
-  AvcSliceHeader& header = slices_[1 - lastPrimarySlot_];
-  const bool sameParameterSets = lastPrimaryGeneration_ == parameterSetGeneration_;
+  AvcSliceHeader& last = m_slices[m_lastPrimarySlot];
+  AvcSliceHeader& header = m_slices[1 - m_lastPrimarySlot];
+  const bool sameParameterSets = m_lastPrimaryGeneration == m_parameterSetGeneration;
   for (size_t window : {kShortSliceHeaderWindow, kSliceHeaderWindow}) {
     const size_t windowSize = std::min(payload, window);
-    const uint8_t* bytes = buffer_.data() + nalHeader_ + 1;
+    const uint8_t* bytes = m_buffer.data() + m_nalHeader + 1;
     size_t rbspSize = windowSize;
     uint8_t rbsp[kSliceHeaderWindow];
     if (HasZeroPair(bytes, windowSize)) {
@@ -182,10 +182,10 @@ bool AvcAccessUnitSplitter::ReadSlice(uint8_t headerByte, size_t payload, bool e
     }
     // Most slices follow one of the same picture with the same fields.
     if (sameParameterSets && HasSameFields(last, headerByte, bytes, rbspSize, &last.firstMbInSlice)) {
-      pendingHasVcl_ = true;
+      m_pendingHasVcl = true;
       return true;
     }
-    ParseSliceHeader(headerByte, bytes, rbspSize, parameterSets_, &header);
+    ParseSliceHeader(headerByte, bytes, rbspSize, m_parameterSets, &header);
     if (!header.truncated || windowSize == payload) break;
   }
   if (header.truncated && !ended && payload < kSliceHeaderWindow) return false;
@@ -194,86 +194,86 @@ bool AvcAccessUnitSplitter::ReadSlice(uint8_t headerByte, size_t payload, bool e
 }
 
 void AvcAccessUnitSplitter::OnSlice() {
-  const AvcSliceHeader& header = slices_[1 - lastPrimarySlot_];
+  const AvcSliceHeader& header = m_slices[1 - m_lastPrimarySlot];
   // Slices of redundant coded pictures belong to the primary picture before them.
   const bool redundant = header.complete && header.redundantPicCnt > 0;
   if (header.identified && !redundant) {
-    const AvcSliceHeader& previous = slices_[lastPrimarySlot_];
-    if (pendingHasVcl_ && previous.identified && StartsNewPrimaryPicture(previous, header)) CutAt(nalBegin_);
-    lastPrimarySlot_ = 1 - lastPrimarySlot_;
-    lastPrimaryGeneration_ = parameterSetGeneration_;
+    const AvcSliceHeader& previous = m_slices[m_lastPrimarySlot];
+    if (m_pendingHasVcl && previous.identified && StartsNewPrimaryPicture(previous, header)) CutAt(m_nalBegin);
+    m_lastPrimarySlot = 1 - m_lastPrimarySlot;
+    m_lastPrimaryGeneration = m_parameterSetGeneration;
   }
-  pendingHasVcl_ = true;
+  m_pendingHasVcl = true;
 }
 
 void AvcAccessUnitSplitter::FinishNalUnit(size_t next) {
-  const uint8_t* payload = buffer_.data() + nalHeader_ + 1;
-  const size_t payloadSize = next - (nalHeader_ + 1);
-  if (nalType_ == kAvcNalSps || nalType_ == kAvcNalPps) {
-    rbsp_.resize(std::min(payloadSize, kMaxParameterSetBytes));
-    const size_t rbspSize = ExtractRbsp(payload, rbsp_.size(), rbsp_.data());
-    if (nalType_ == kAvcNalSps) {
-      if (auto sps = ParseSps(rbsp_.data(), rbspSize)) parameterSets_.Store(*sps);
-    } else if (auto pps = ParsePps(rbsp_.data(), rbspSize)) {
-      parameterSets_.Store(*pps);
+  const uint8_t* payload = m_buffer.data() + m_nalHeader + 1;
+  const size_t payloadSize = next - (m_nalHeader + 1);
+  if (m_nalType == kAvcNalSps || m_nalType == kAvcNalPps) {
+    m_rbsp.resize(std::min(payloadSize, kMaxParameterSetBytes));
+    const size_t rbspSize = ExtractRbsp(payload, m_rbsp.size(), m_rbsp.data());
+    if (m_nalType == kAvcNalSps) {
+      if (auto sps = ParseSps(m_rbsp.data(), rbspSize)) m_parameterSets.Store(*sps);
+    } else if (auto pps = ParsePps(m_rbsp.data(), rbspSize)) {
+      m_parameterSets.Store(*pps);
     }
-    ++parameterSetGeneration_;
-  } else if (nalType_ == kAvcNalAccessUnitDelimiter && AllZero(payload, payloadSize)) {
+    ++m_parameterSetGeneration;
+  } else if (m_nalType == kAvcNalAccessUnitDelimiter && AllZero(payload, payloadSize)) {
     // An access unit delimiter without primary_pic_type: the end-of-stream marker, always the
     // first NAL unit of the unit being assembled.
-    Erase(nalBegin_, next);
-    pendingHasDelimiter_ = false;
+    Erase(m_nalBegin, next);
+    m_pendingHasDelimiter = false;
   }
 }
 
 bool AvcAccessUnitSplitter::KeepWithinBound(size_t nalEnd) {
-  if (nalBegin_ > pendingBegin_) {
+  if (m_nalBegin > m_pendingBegin) {
     // Hand out what came before; the NAL unit being read begins the next unit.
-    CutAt(nalBegin_);
-    pendingHasVcl_ = nalClassified_ && AvcNalIsVcl(nalType_);
-    pendingHasDelimiter_ = nalClassified_ && nalType_ == kAvcNalAccessUnitDelimiter;
+    CutAt(m_nalBegin);
+    m_pendingHasVcl = m_nalClassified && AvcNalIsVcl(m_nalType);
+    m_pendingHasDelimiter = m_nalClassified && m_nalType == kAvcNalAccessUnitDelimiter;
   }
-  return nalEnd - pendingBegin_ <= maxUnitBytes_;
+  return nalEnd - m_pendingBegin <= m_maxUnitBytes;
 }
 
 void AvcAccessUnitSplitter::DropNalUnit(size_t nalEnd, bool ended) {
-  pendingHasVcl_ = false;
+  m_pendingHasVcl = false;
   if (ended) {
-    Erase(nalBegin_, nalEnd);
+    Erase(m_nalBegin, nalEnd);
     return;
   }
   // Not ended yet: drop it, and the rest of it as it arrives, up to the next start code.
-  inNalUnit_ = false;
-  scanFrom_ = buffer_.size();
+  m_inNalUnit = false;
+  m_scanFrom = m_buffer.size();
   BeginFirstNalUnit();
 }
 
 void AvcAccessUnitSplitter::CutAt(size_t offset) {
-  unitEnds_.push_back(offset);
-  pendingBegin_ = offset;
-  pendingHasVcl_ = false;
-  pendingHasDelimiter_ = false;
+  m_unitEnds.push_back(offset);
+  m_pendingBegin = offset;
+  m_pendingHasVcl = false;
+  m_pendingHasDelimiter = false;
 }
 
 void AvcAccessUnitSplitter::Erase(size_t from, size_t to) {
   if (from == to) return;
-  buffer_.Erase(from, to);
-  discardedBytes_ += to - from;
-  if (scanFrom_ > to) scanFrom_ -= to - from;
+  m_buffer.Erase(from, to);
+  m_discardedBytes += to - from;
+  if (m_scanFrom > to) m_scanFrom -= to - from;
 }
 
 void AvcAccessUnitSplitter::Compact() {
   // Moving the bytes of the unit being assembled is cheap once every complete unit has
   // been taken; with units still waiting, move only when they fill half the buffer.
-  if (head_ == 0 || (!unitEnds_.empty() && head_ < buffer_.size() / 2)) return;
-  const size_t shift = head_;
-  buffer_.Erase(0, shift);
-  head_ = 0;
-  for (size_t& end : unitEnds_) end -= shift;
-  pendingBegin_ -= shift;
-  scanFrom_ -= shift;
-  if (inNalUnit_) {
-    nalBegin_ -= shift;
-    nalHeader_ -= shift;
+  if (m_head == 0 || (!m_unitEnds.empty() && m_head < m_buffer.size() / 2)) return;
+  const size_t shift = m_head;
+  m_buffer.Erase(0, shift);
+  m_head = 0;
+  for (size_t& end : m_unitEnds) end -= shift;
+  m_pendingBegin -= shift;
+  m_scanFrom -= shift;
+  if (m_inNalUnit) {
+    m_nalBegin -= shift;
+    m_nalHeader -= shift;
   }
 }

@@ -67,7 +67,7 @@ class AvcAccessUnitSplitter {
   uint8_t* PrepareAppend(size_t size);
   void CommitAppend(size_t count);
 
-  bool HasUnit() const { return !unitEnds_.empty(); }
+  bool HasUnit() const { return !m_unitEnds.empty(); }
   // The oldest complete unit (HasUnit() must hold). The bytes stay valid until the
   // next call of a non-const method.
   AvcByteSpan FrontUnit() const;
@@ -77,7 +77,7 @@ class AvcAccessUnitSplitter {
   // before it.
   void EndOfInput();
 
-  uint64_t DiscardedBytes() const { return discardedBytes_; }
+  uint64_t DiscardedBytes() const { return m_discardedBytes; }
 
  private:
   // Cuts what the bytes appended so far complete.
@@ -108,37 +108,37 @@ class AvcAccessUnitSplitter {
   void Erase(size_t from, size_t to);
   void Compact();
 
-  size_t maxUnitBytes_;
-  AvcByteBuffer buffer_;
-  size_t appendOffset_ = 0;  // where PrepareAppend's room begins
-  // Offsets into buffer_: the oldest unit not yet popped begins at head_; complete
-  // units end at unitEnds_; the unit being assembled begins at pendingBegin_.
-  size_t head_ = 0;
-  std::deque<size_t> unitEnds_;
-  size_t pendingBegin_ = 0;
-  bool pendingHasVcl_ = false;
-  bool pendingHasDelimiter_ = false;
-  bool inputEnded_ = false;
+  size_t m_maxUnitBytes;
+  AvcByteBuffer m_buffer;
+  size_t m_appendOffset = 0;  // where PrepareAppend's room begins
+  // Offsets into m_buffer: the oldest unit not yet popped begins at m_head; complete
+  // units end at m_unitEnds; the unit being assembled begins at m_pendingBegin.
+  size_t m_head = 0;
+  std::deque<size_t> m_unitEnds;
+  size_t m_pendingBegin = 0;
+  bool m_pendingHasVcl = false;
+  bool m_pendingHasDelimiter = false;
+  bool m_inputEnded = false;
 
   // The NAL unit being read: its first start-code byte and its header byte.
-  bool inNalUnit_ = false;
-  size_t nalBegin_ = 0;
-  size_t nalHeader_ = 0;
-  bool nalClassified_ = false;
-  uint8_t nalType_ = 0;
+  bool m_inNalUnit = false;
+  size_t m_nalBegin = 0;
+  size_t m_nalHeader = 0;
+  bool m_nalClassified = false;
+  uint8_t m_nalType = 0;
   // Where the search for the next start code goes on (the offset of its 01 byte).
-  size_t scanFrom_ = 2;
+  size_t m_scanFrom = 2;
 
-  AvcParameterSets parameterSets_;
+  AvcParameterSets m_parameterSets;
   // The last primary slice read (not `identified` before the first) and the slot that
   // the next slice is read into; they swap when that slice is primary.
-  AvcSliceHeader slices_[2];
-  int lastPrimarySlot_ = 0;
+  AvcSliceHeader m_slices[2];
+  int m_lastPrimarySlot = 0;
   // Counts the parameter sets received; the last primary slice was read at the count
-  // lastPrimaryGeneration_, and later slices may be compared by their bits only while
+  // m_lastPrimaryGeneration, and later slices may be compared by their bits only while
   // no parameter set has come since.
-  uint64_t parameterSetGeneration_ = 0;
-  uint64_t lastPrimaryGeneration_ = 0;
-  std::vector<uint8_t> rbsp_;
-  uint64_t discardedBytes_ = 0;
+  uint64_t m_parameterSetGeneration = 0;
+  uint64_t m_lastPrimaryGeneration = 0;
+  std::vector<uint8_t> m_rbsp;
+  uint64_t m_discardedBytes = 0;
 };

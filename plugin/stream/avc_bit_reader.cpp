@@ -18,35 +18,35 @@ size_t ExtractRbsp(const uint8_t* src, size_t size, uint8_t* dst) {
 uint32_t AvcBitReader::ReadLongUe(unsigned leadingZeros) {
   if (leadingZeros >= 32) {
     // 32 or more zero bits: past the end, or beyond any value this parser needs.
-    if (cachedBits_ < 33) return Overran();
-    invalid_ = true;
-    next_ = end_;
-    cache_ = 0;
-    cachedBits_ = 0;
+    if (m_cachedBits < 33) return Overran();
+    m_invalid = true;
+    m_next = m_end;
+    m_cache = 0;
+    m_cachedBits = 0;
     return 0;
   }
   // Cut short by the end of the data, or longer than the cache holds (prefix and marker
   // bit first, then the rest).
-  if (2 * leadingZeros + 1 > cachedBits_ && next_ == end_) return Overran();
+  if (2 * leadingZeros + 1 > m_cachedBits && m_next == m_end) return Overran();
   Consume(leadingZeros + 1);
   return uint32_t((uint64_t(1) << leadingZeros) - 1 + ReadBits(leadingZeros));
 }
 
 void AvcBitReader::SkipBits(uint64_t count) {
-  if (count <= cachedBits_) {
+  if (count <= m_cachedBits) {
     if (count) Consume(unsigned(count));
     return;
   }
-  count -= cachedBits_;
-  cache_ = 0;
-  cachedBits_ = 0;
-  if (count / 8 > uint64_t(end_ - next_)) {
+  count -= m_cachedBits;
+  m_cache = 0;
+  m_cachedBits = 0;
+  if (count / 8 > uint64_t(m_end - m_next)) {
     Overran();
     return;
   }
-  next_ += count / 8;
+  m_next += count / 8;
   Refill();
-  if (count % 8 > cachedBits_) {
+  if (count % 8 > m_cachedBits) {
     Overran();
     return;
   }
@@ -54,9 +54,9 @@ void AvcBitReader::SkipBits(uint64_t count) {
 }
 
 uint32_t AvcBitReader::Overran() {
-  overrun_ = true;
-  next_ = end_;
-  cache_ = 0;
-  cachedBits_ = 0;
+  m_overrun = true;
+  m_next = m_end;
+  m_cache = 0;
+  m_cachedBits = 0;
   return 0;
 }

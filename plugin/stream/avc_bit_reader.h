@@ -23,16 +23,16 @@ size_t ExtractRbsp(const uint8_t* src, size_t size, uint8_t* dst);
 // header mostly shift that word; the reads are defined here to be inlined.
 class AvcBitReader {
  public:
-  AvcBitReader(const uint8_t* data, size_t size) : begin_(data), next_(data), end_(data + size) { Refill(); }
+  AvcBitReader(const uint8_t* data, size_t size) : m_begin(data), m_next(data), m_end(data + size) { Refill(); }
 
   uint32_t ReadBits(unsigned count) {  // count <= 32
     assert(count <= 32);
     if (count == 0) return 0;
-    if (count > cachedBits_) {
+    if (count > m_cachedBits) {
       Refill();
-      if (count > cachedBits_) return Overran();
+      if (count > m_cachedBits) return Overran();
     }
-    const uint32_t value = uint32_t(cache_ >> (64 - count));
+    const uint32_t value = uint32_t(m_cache >> (64 - count));
     Consume(count);
     return value;
   }
@@ -40,11 +40,11 @@ class AvcBitReader {
 
   // ue(v): values up to 2^32 - 2.
   uint32_t ReadUe() {
-    if (cachedBits_ < 32) Refill();
-    const unsigned leadingZeros = cache_ ? unsigned(__builtin_clzll(cache_)) : 64;
+    if (m_cachedBits < 32) Refill();
+    const unsigned leadingZeros = m_cache ? unsigned(__builtin_clzll(m_cache)) : 64;
     const unsigned length = 2 * leadingZeros + 1;
-    if (leadingZeros < 32 && length <= cachedBits_) {
-      const uint32_t value = uint32_t((cache_ >> (64 - length)) - 1);
+    if (leadingZeros < 32 && length <= m_cachedBits) {
+      const uint32_t value = uint32_t((m_cache >> (64 - length)) - 1);
       Consume(length);
       return value;
     }
@@ -61,48 +61,48 @@ class AvcBitReader {
   void SkipBits(uint64_t count);
 
   // Bits read so far.
-  uint64_t BitsRead() const { return 8 * uint64_t(next_ - begin_) - cachedBits_; }
+  uint64_t BitsRead() const { return 8 * uint64_t(m_next - m_begin) - m_cachedBits; }
 
-  bool Overrun() const { return overrun_; }
-  bool Invalid() const { return invalid_; }
-  bool Ok() const { return !overrun_ && !invalid_; }
+  bool Overrun() const { return m_overrun; }
+  bool Invalid() const { return m_invalid; }
+  bool Ok() const { return !m_overrun && !m_invalid; }
 
  private:
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "Refill loads big-endian words by swapping");
 
   // Tops the cache up to at least 57 valid bits, or to the end of the data. The valid
-  // bits always end at the byte boundary before next_; bits below them may already hold
-  // the bytes from next_ on, which the next refill writes again unchanged.
+  // bits always end at the byte boundary before m_next; bits below them may already hold
+  // the bytes from m_next on, which the next refill writes again unchanged.
   void Refill() {
-    if (cachedBits_ > 56) return;
-    if (end_ - next_ >= 8) {
+    if (m_cachedBits > 56) return;
+    if (m_end - m_next >= 8) {
       uint64_t word;
-      std::memcpy(&word, next_, sizeof word);
-      cache_ |= __builtin_bswap64(word) >> cachedBits_;
-      const unsigned bytes = (64 - cachedBits_) / 8;
-      next_ += bytes;
-      cachedBits_ += 8 * bytes;
+      std::memcpy(&word, m_next, sizeof word);
+      m_cache |= __builtin_bswap64(word) >> m_cachedBits;
+      const unsigned bytes = (64 - m_cachedBits) / 8;
+      m_next += bytes;
+      m_cachedBits += 8 * bytes;
       return;
     }
-    while (cachedBits_ <= 56 && next_ < end_) {
-      cache_ |= uint64_t(*next_++) << (56 - cachedBits_);
-      cachedBits_ += 8;
+    while (m_cachedBits <= 56 && m_next < m_end) {
+      m_cache |= uint64_t(*m_next++) << (56 - m_cachedBits);
+      m_cachedBits += 8;
     }
   }
-  void Consume(unsigned count) {  // 1 <= count <= cachedBits_
-    assert(count >= 1 && count <= cachedBits_);
-    cache_ = count < 64 ? cache_ << count : 0;
-    cachedBits_ -= count;
+  void Consume(unsigned count) {  // 1 <= count <= m_cachedBits
+    assert(count >= 1 && count <= m_cachedBits);
+    m_cache = count < 64 ? m_cache << count : 0;
+    m_cachedBits -= count;
   }
   // ue(v) with a prefix of 32 zero bits or more, or one that runs past the end.
   uint32_t ReadLongUe(unsigned leadingZeros);
   uint32_t Overran();
 
-  const uint8_t* begin_;
-  const uint8_t* next_;  // the first byte not yet in the cache
-  const uint8_t* end_;
-  uint64_t cache_ = 0;      // the next bits, left-aligned
-  unsigned cachedBits_ = 0;
-  bool overrun_ = false;
-  bool invalid_ = false;
+  const uint8_t* m_begin;
+  const uint8_t* m_next;  // the first byte not yet in the cache
+  const uint8_t* m_end;
+  uint64_t m_cache = 0;      // the next bits, left-aligned
+  unsigned m_cachedBits = 0;
+  bool m_overrun = false;
+  bool m_invalid = false;
 };

@@ -15,39 +15,39 @@
 
 class AvcByteBuffer {
  public:
-  uint8_t* data() { return bytes_.get(); }
-  const uint8_t* data() const { return bytes_.get(); }
-  size_t size() const { return size_; }
-  uint8_t& operator[](size_t offset) { return bytes_.get()[offset]; }
-  uint8_t operator[](size_t offset) const { return bytes_.get()[offset]; }
+  uint8_t* data() { return m_bytes.get(); }
+  const uint8_t* data() const { return m_bytes.get(); }
+  size_t size() const { return m_size; }
+  uint8_t& operator[](size_t offset) { return m_bytes.get()[offset]; }
+  uint8_t operator[](size_t offset) const { return m_bytes.get()[offset]; }
 
   // Adds `count` bytes of undefined value at the end and returns where they begin.
   // Throws std::bad_alloc when no memory is left, as new does.
   uint8_t* Grow(size_t count) {
-    if (count > capacity_ - size_) {
-      size_t capacity = capacity_ ? capacity_ : kInitialCapacity;
-      while (capacity - size_ < count) capacity *= 2;
+    if (count > m_capacity - m_size) {
+      size_t capacity = m_capacity ? m_capacity : kInitialCapacity;
+      while (capacity - m_size < count) capacity *= 2;
       // realloc can move large blocks by remapping their pages instead of copying them.
-      void* grown = std::realloc(bytes_.get(), capacity);
+      void* grown = std::realloc(m_bytes.get(), capacity);
       if (!grown) throw std::bad_alloc();
-      bytes_.release();
-      bytes_.reset(static_cast<uint8_t*>(grown));
-      capacity_ = capacity;
+      m_bytes.release();
+      m_bytes.reset(static_cast<uint8_t*>(grown));
+      m_capacity = capacity;
     }
-    uint8_t* room = bytes_.get() + size_;
-    size_ += count;
+    uint8_t* room = m_bytes.get() + m_size;
+    m_size += count;
     return room;
   }
   // Keeps the first `size` bytes (size <= size()).
   void Shrink(size_t size) {
-    assert(size <= size_);
-    size_ = size;
+    assert(size <= m_size);
+    m_size = size;
   }
   // Takes out the bytes [from, to), moving those after them down.
   void Erase(size_t from, size_t to) {
-    assert(from <= to && to <= size_);
-    if (to < size_) std::memmove(bytes_.get() + from, bytes_.get() + to, size_ - to);
-    size_ -= to - from;
+    assert(from <= to && to <= m_size);
+    if (to < m_size) std::memmove(m_bytes.get() + from, m_bytes.get() + to, m_size - to);
+    m_size -= to - from;
   }
 
  private:
@@ -55,7 +55,7 @@ class AvcByteBuffer {
     void operator()(uint8_t* bytes) const { std::free(bytes); }
   };
   static constexpr size_t kInitialCapacity = 64 * 1024;
-  std::unique_ptr<uint8_t, Free> bytes_;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
+  std::unique_ptr<uint8_t, Free> m_bytes;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
 };

@@ -36,13 +36,13 @@ std::optional<AvcPps> ParsePps(const uint8_t* rbsp, size_t size);
 // The parameter sets received so far. A newer set with the same id replaces the older.
 class AvcParameterSets {
  public:
-  void Store(const AvcSps& sps) { sps_[sps.id] = sps; }
-  void Store(const AvcPps& pps) { pps_[pps.id] = pps; }
+  void Store(const AvcSps& sps) { m_sps[sps.id] = sps; }
+  void Store(const AvcPps& pps) { m_pps[pps.id] = pps; }
   // Null for ids never received or out of range.
-  const AvcSps* FindSps(uint32_t id) const { return id < sps_.size() && sps_[id] ? &*sps_[id] : nullptr; }
-  const AvcPps* FindPps(uint32_t id) const { return id < pps_.size() && pps_[id] ? &*pps_[id] : nullptr; }
+  const AvcSps* FindSps(uint32_t id) const { return id < m_sps.size() && m_sps[id] ? &*m_sps[id] : nullptr; }
+  const AvcPps* FindPps(uint32_t id) const { return id < m_pps.size() && m_pps[id] ? &*m_pps[id] : nullptr; }
 
  private:
-  std::array<std::optional<AvcSps>, 32> sps_;
-  std::array<std::optional<AvcPps>, 256> pps_;
+  std::array<std::optional<AvcSps>, 32> m_sps;
+  std::array<std::optional<AvcPps>, 256> m_pps;
 };
