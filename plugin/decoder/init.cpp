@@ -154,7 +154,7 @@ int CAMFDecoder::Init(const StreamDescription* desc, const CodecConfigSet* confi
   HostGetD3D9Device(&m_pD3D9Device);
   HostGetD3D11Device(&m_pD3D11Device);
   uint32_t eligibilityError = m_lastError;
-  if (!checkAdapterEligibility(m_pD3D9Device, m_pD3D11Device, &eligibilityError)) {
+  if (!CheckAdapterEligibility(m_pD3D9Device, m_pD3D11Device, &eligibilityError)) {
     m_lastError = eligibilityError;
     return 0;
   }

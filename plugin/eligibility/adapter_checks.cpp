@@ -22,7 +22,7 @@ int checkAMDD3D11(ID3D11Device* device) {
     return 0;
   }
   WCHAR adapterName[kWorkingNameUnits];
-  makeUpperWideName(adapterName, info->adapterName, sizeof(info->adapterName));
+  MakeUpperWideName(adapterName, info->adapterName, sizeof(info->adapterName));
   if (checkAMDDeviceName(adapterName) == 1) return 1;
   HostLog(W("checkAMDD3D11 error device %ls not support %d"), adapterName, 146);
   return 0;
@@ -40,8 +40,8 @@ int checkAMDD3D9(IDirect3DDevice9* device) {
   }
   WCHAR secondName[kWorkingNameUnits];
   WCHAR adapterName[kWorkingNameUnits];
-  makeUpperWideName(secondName, info->secondName, sizeof(info->secondName));
-  makeUpperWideName(adapterName, info->adapterName, sizeof(info->adapterName));
+  MakeUpperWideName(secondName, info->secondName, sizeof(info->secondName));
+  MakeUpperWideName(adapterName, info->adapterName, sizeof(info->adapterName));
   if (checkAMDDeviceName(secondName) == 1 && checkAMDDeviceName(adapterName) == 1) return 1;
   // One refusal line for both checks; it names the adapter even when the second name
   // was the one refused.

@@ -9,7 +9,7 @@ namespace {
 // The makers named in a device name or description, tested in this order.
 const WCHAR* const kRefusedMakers[] = {W("INTEL"), W("NVIDIA")};
 
-bool namesRefusedMaker(const WCHAR* text) {
+bool NamesRefusedMaker(const WCHAR* text) {
   for (const WCHAR* maker : kRefusedMakers)
     if (wcsstr(text, maker)) return true;
   return false;
@@ -29,11 +29,11 @@ int checkAMDCard() {
 
     WCHAR name[kWorkingNameUnits];
     WCHAR description[kWorkingNameUnits];
-    copyWideField(name, adapter.DeviceName, sizeof(adapter.DeviceName) / sizeof(WCHAR));
-    copyWideField(description, adapter.DeviceString, sizeof(adapter.DeviceString) / sizeof(WCHAR));
-    upperCaseAscii(name);
-    upperCaseAscii(description);
-    if (namesRefusedMaker(name) || namesRefusedMaker(description)) result = 0;
+    CopyWideField(name, adapter.DeviceName, sizeof(adapter.DeviceName) / sizeof(WCHAR));
+    CopyWideField(description, adapter.DeviceString, sizeof(adapter.DeviceString) / sizeof(WCHAR));
+    UpperCaseAscii(name);
+    UpperCaseAscii(description);
+    if (NamesRefusedMaker(name) || NamesRefusedMaker(description)) result = 0;
     // Once one adapter is refused, every attached adapter after it is named as well.
     if (result == 0) HostLog(W("[CAMFDecoder]AMD can not support %ls card"), name);
   }

@@ -43,7 +43,7 @@ const DriverExclusionRule driverExclusionList[] = {
     {{"AMD RADEON RX 6600 XT", nullptr}, W("27.20.22016.2")},
 };
 
-bool ruleHits(const DriverExclusionRule& rule, const char* upperName, const WCHAR* version) {
+bool RuleHits(const DriverExclusionRule& rule, const char* upperName, const WCHAR* version) {
   if (!wcsstr(version, rule.version)) return false;
   if (!rule.adapterNames[0]) return true;
   for (const char* adapterName : rule.adapterNames)
@@ -51,9 +51,9 @@ bool ruleHits(const DriverExclusionRule& rule, const char* upperName, const WCHA
   return false;
 }
 
-bool isExcluded(const char* upperName, const WCHAR* version) {
+bool IsExcluded(const char* upperName, const WCHAR* version) {
   for (const DriverExclusionRule& rule : driverExclusionList)
-    if (ruleHits(rule, upperName, version)) return true;
+    if (RuleHits(rule, upperName, version)) return true;
   return false;
 }
 
@@ -66,9 +66,9 @@ const D3DDeviceInfo* deviceInfo(ID3D11Device* d3d11Device, IDirect3DDevice9* d3d
 // The WMI query in a single-threaded apartment of its own; getAMDDriverVersion ends
 // with the CoUninitialize that balances a successful CoInitialize. A thread already in
 // the multithreaded apartment cannot enter one, and its driver is not judged.
-bool readDriverVersion(WideString& version, uint32_t deviceId) {
+bool ReadDriverVersion(WideString& version, uint32_t deviceId) {
   if (FAILED(CoInitialize(nullptr))) {
-    logErrorSite(kDecoderUnit, 249);
+    LogErrorSite(kDecoderUnit, 249);
     return false;
   }
   return getAMDDriverVersion(version, deviceId);
@@ -78,7 +78,7 @@ bool readDriverVersion(WideString& version, uint32_t deviceId) {
 int refuse(const D3DDeviceInfo& info, const WideString& version) {
   char adapterName[kWorkingNameUnits];
   WCHAR wideName[kWorkingNameUnits];
-  copyHostText(adapterName, info.adapterName, sizeof(info.adapterName));
+  CopyHostText(adapterName, info.adapterName, sizeof(info.adapterName));
   HostLog(W("This Driver Name %s and Version %s can not gpu decoding"), ansiToWide(wideName, adapterName),
           version.c_str());
   return 0;
@@ -89,19 +89,19 @@ int refuse(const D3DDeviceInfo& info, const WideString& version) {
 int checkAMDDriver(ID3D11Device* d3d11Device, IDirect3DDevice9* d3d9Device) {
   const D3DDeviceInfo* info = deviceInfo(d3d11Device, d3d9Device);
   if (!info) {
-    logErrorSite(W("checkAMDDriver"), 373);
+    LogErrorSite(W("checkAMDDriver"), 373);
     return 0;
   }
   char upperName[kWorkingNameUnits];
-  copyHostText(upperName, info->adapterName, sizeof(info->adapterName));
-  upperCaseAscii(upperName);
+  CopyHostText(upperName, info->adapterName, sizeof(info->adapterName));
+  UpperCaseAscii(upperName);
 
   WideString version;
-  if (!readDriverVersion(version, info->deviceId)) {
-    logErrorSite(kDecoderUnit, 383);
+  if (!ReadDriverVersion(version, info->deviceId)) {
+    LogErrorSite(kDecoderUnit, 383);
     return refuse(*info, version);
   }
-  if (isExcluded(upperName, version.c_str())) return refuse(*info, version);
+  if (IsExcluded(upperName, version.c_str())) return refuse(*info, version);
   WCHAR wideName[kWorkingNameUnits];
   HostLog(W("This driver name is %s and version is %s"), ansiToWide(wideName, upperName), version.c_str());
   return 1;

@@ -37,64 +37,64 @@ struct WmiSession {
 };
 
 // "DEV_" and the device id in upper-case hexadecimal, as Plug and Play ids spell it.
-void makeDeviceKey(WCHAR (&key)[16], uint32_t deviceId) {
+void MakeDeviceKey(WCHAR (&key)[16], uint32_t deviceId) {
   wsprintfW(key, W("DEV_%x"), deviceId);
   for (WCHAR& unit : key) unit = static_cast<WCHAR>(towupper(unit));
 }
 
-bool readTextProperty(IWbemClassObject* object, const WCHAR* name, WideString* text) {
+bool ReadTextProperty(IWbemClassObject* object, const WCHAR* name, WideString* text) {
   ScopedVariant value;
   return SUCCEEDED(object->Get(name, 0, value.Receive(), nullptr, nullptr)) && value.CopyText(text);
 }
 
 // Steps up to a services proxy with its security blanket set.
-bool connectToCimv2(WmiSession& session) {
+bool ConnectToCimv2(WmiSession& session) {
   const HRESULT security = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
                                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
   if (FAILED(security) && security != RPC_E_TOO_LATE) {
-    logErrorSite(kDecoderUnit, 256);
+    LogErrorSite(kDecoderUnit, 256);
     return false;
   }
   if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
                               reinterpret_cast<void**>(session.locator.ReleaseAndGetAddressOf()))) ||
       !session.locator) {
-    logErrorSite(kDecoderUnit, 263);
+    LogErrorSite(kDecoderUnit, 263);
     return false;
   }
   const ScopedBstr nameSpace(W("ROOT\\CIMV2"));
   if (FAILED(session.locator->ConnectServer(nameSpace.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                                             session.services.ReleaseAndGetAddressOf())) ||
       !session.services) {
-    logErrorSite(kDecoderUnit, 270);
+    LogErrorSite(kDecoderUnit, 270);
     return false;
   }
   if (FAILED(CoSetProxyBlanket(session.services.Get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
                                RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE))) {
-    logErrorSite(kDecoderUnit, 276);
+    LogErrorSite(kDecoderUnit, 276);
     return false;
   }
   return true;
 }
 
 // Runs the two queries; the operating-system one is not read.
-bool queryVideoControllers(WmiSession& session) {
+bool QueryVideoControllers(WmiSession& session) {
   const ScopedBstr language(W("WQL"));
   const ScopedBstr osQuery(W("SELECT * FROM Win32_OperatingSystem"));
   const ScopedBstr controllerQuery(W("SELECT * FROM Win32_VideoController"));
   qdx::ComPtr<IEnumWbemClassObject> operatingSystems;
   if (FAILED(session.services->ExecQuery(language.Get(), osQuery.Get(), kQueryFlags, nullptr,
                                          operatingSystems.ReleaseAndGetAddressOf()))) {
-    logErrorSite(kDecoderUnit, 283);
+    LogErrorSite(kDecoderUnit, 283);
     return false;
   }
   operatingSystems.Reset();
   if (FAILED(session.services->ExecQuery(language.Get(), controllerQuery.Get(), kQueryFlags, nullptr,
                                          session.controllers.ReleaseAndGetAddressOf()))) {
-    logErrorSite(kDecoderUnit, 290);
+    LogErrorSite(kDecoderUnit, 290);
     return false;
   }
   if (!session.controllers) {
-    logErrorSite(kRoutine, 348);
+    LogErrorSite(kRoutine, 348);
     return false;
   }
   return true;
@@ -102,22 +102,22 @@ bool queryVideoControllers(WmiSession& session) {
 
 // Leaves the first controller whose Plug and Play id contains the device key in
 // session.controller. The id is matched as WMI gives it, not upper-cased.
-bool findController(WmiSession& session, uint32_t deviceId) {
+bool FindController(WmiSession& session, uint32_t deviceId) {
   WCHAR key[16] = {};
-  makeDeviceKey(key, deviceId);
+  MakeDeviceKey(key, deviceId);
   for (;;) {
     ULONG returned = 0;
     // Only the number of objects returned counts, not the call's result.
     session.controllers->Next(WBEM_INFINITE, 1, session.controller.ReleaseAndGetAddressOf(), &returned);
     if (returned == 0 || !session.controller) {
-      logErrorSite(kDecoderUnit, 299);
-      logErrorSite(kRoutine, 348);
+      LogErrorSite(kDecoderUnit, 299);
+      LogErrorSite(kRoutine, 348);
       return false;
     }
     WideString pnpDeviceId;
-    if (!readTextProperty(session.controller.Get(), W("PNPDeviceID"), &pnpDeviceId)) {
-      logErrorSite(kDecoderUnit, 306);
-      logErrorSite(kRoutine, 348);
+    if (!ReadTextProperty(session.controller.Get(), W("PNPDeviceID"), &pnpDeviceId)) {
+      LogErrorSite(kDecoderUnit, 306);
+      LogErrorSite(kRoutine, 348);
       return false;
     }
     HostLog(W("%s[%d] deviceId[%s]"), kDecoderUnit, 312, pnpDeviceId.c_str());
@@ -127,13 +127,13 @@ bool findController(WmiSession& session, uint32_t deviceId) {
   }
 }
 
-bool queryDriverVersion(WmiSession& session, WideString& version, uint32_t deviceId) {
-  if (!connectToCimv2(session) || !queryVideoControllers(session) || !findController(session, deviceId))
+bool QueryDriverVersion(WmiSession& session, WideString& version, uint32_t deviceId) {
+  if (!ConnectToCimv2(session) || !QueryVideoControllers(session) || !FindController(session, deviceId))
     return false;
   WideString driverVersion;
-  if (!readTextProperty(session.controller.Get(), W("DriverVersion"), &driverVersion)) {
-    logErrorSite(kDecoderUnit, 337);
-    logErrorSite(kRoutine, 348);
+  if (!ReadTextProperty(session.controller.Get(), W("DriverVersion"), &driverVersion)) {
+    LogErrorSite(kDecoderUnit, 337);
+    LogErrorSite(kRoutine, 348);
     return false;
   }
   version = driverVersion;
@@ -144,9 +144,9 @@ bool queryDriverVersion(WmiSession& session, WideString& version, uint32_t devic
 
 bool getAMDDriverVersion(WideString& version, uint32_t deviceId) {
   WmiSession session;
-  const bool found = queryDriverVersion(session, version, deviceId);
+  const bool found = QueryDriverVersion(session, version, deviceId);
   session.ReleaseAll();
-  if (!found) logErrorSite(kDecoderUnit, 356);
+  if (!found) LogErrorSite(kDecoderUnit, 356);
   CoUninitialize();
   if (found) HostLog(W("%s ok"), kRoutine);
   return found;

@@ -20,4 +20,4 @@ int checkAMDDriver(ID3D11Device* d3d11Device, IDirect3DDevice9* d3d9Device);
 // case that applies: a Direct3D 9 device (adapter check, then driver list), else a
 // Direct3D 11 device (the same), else the display scan. A refused adapter stores
 // HostError::kAdapterRefused through lastError and logs why; a refused driver stores nothing.
-int checkAdapterEligibility(IDirect3DDevice9* d3d9Device, ID3D11Device* d3d11Device, uint32_t* lastError);
+int CheckAdapterEligibility(IDirect3DDevice9* d3d9Device, ID3D11Device* d3d11Device, uint32_t* lastError);

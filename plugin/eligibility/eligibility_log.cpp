@@ -2,4 +2,4 @@
 
 #include "platform/host_services.h"
 
-void logErrorSite(const WCHAR* where, int site) { HostLog(W("error! %s[%d]"), where, site); }
+void LogErrorSite(const WCHAR* where, int site) { HostLog(W("error! %s[%d]"), where, site); }

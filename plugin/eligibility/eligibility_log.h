@@ -8,4 +8,4 @@
 // The source unit that the log names for the decoder and its eligibility routines.
 inline constexpr const WCHAR kDecoderUnit[] = W("CAMFDecoder");
 
-void logErrorSite(const WCHAR* where, int site);
+void LogErrorSite(const WCHAR* where, int site);

@@ -16,7 +16,7 @@ namespace {
 
 // Copies at most kWorkingNameUnits - 1 units of a field that need not hold a NUL.
 template <class Unit>
-void copyBoundedField(Unit* destination, const Unit* field, size_t fieldUnits) {
+void CopyBoundedField(Unit* destination, const Unit* field, size_t fieldUnits) {
   const size_t limit = fieldUnits < kWorkingNameUnits - 1 ? fieldUnits : kWorkingNameUnits - 1;
   size_t length = 0;
   while (length < limit && field[length] != 0) ++length;
@@ -25,27 +25,27 @@ void copyBoundedField(Unit* destination, const Unit* field, size_t fieldUnits) {
 }
 
 template <class Unit>
-void upperCaseAsciiUnits(Unit* text) {
+void UpperCaseAsciiUnits(Unit* text) {
   for (; *text; ++text)
     if (*text >= 'a' && *text <= 'z') *text = static_cast<Unit>(*text - 'a' + 'A');
 }
 
 }  // namespace
 
-void copyHostText(char (&destination)[kWorkingNameUnits], const char* field, size_t fieldSize) {
-  copyBoundedField(destination, field, fieldSize);
+void CopyHostText(char (&destination)[kWorkingNameUnits], const char* field, size_t fieldSize) {
+  CopyBoundedField(destination, field, fieldSize);
 }
 
-void copyWideField(WCHAR (&destination)[kWorkingNameUnits], const WCHAR* field, size_t fieldUnits) {
-  copyBoundedField(destination, field, fieldUnits);
+void CopyWideField(WCHAR (&destination)[kWorkingNameUnits], const WCHAR* field, size_t fieldUnits) {
+  CopyBoundedField(destination, field, fieldUnits);
 }
 
-void upperCaseAscii(WCHAR* text) { upperCaseAsciiUnits(text); }
-void upperCaseAscii(char* text) { upperCaseAsciiUnits(text); }
+void UpperCaseAscii(WCHAR* text) { UpperCaseAsciiUnits(text); }
+void UpperCaseAscii(char* text) { UpperCaseAsciiUnits(text); }
 
-void makeUpperWideName(WCHAR (&destination)[kWorkingNameUnits], const char* field, size_t fieldSize) {
+void MakeUpperWideName(WCHAR (&destination)[kWorkingNameUnits], const char* field, size_t fieldSize) {
   char ansi[kWorkingNameUnits];
-  copyHostText(ansi, field, fieldSize);
+  CopyHostText(ansi, field, fieldSize);
   ansiToWide(destination, ansi);
-  upperCaseAscii(destination);
+  UpperCaseAscii(destination);
 }

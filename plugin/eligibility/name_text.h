@@ -22,14 +22,14 @@ const WCHAR* ansiToWide(WCHAR* destination, const char* text);
 // Copies the host's ANSI text out of a record field of `fieldSize` bytes into
 // `destination`, NUL-terminated. The host's text need not end within its field, so
 // the read stops at the field's end and the copy at kWorkingNameUnits - 1 characters.
-void copyHostText(char (&destination)[kWorkingNameUnits], const char* field, size_t fieldSize);
+void CopyHostText(char (&destination)[kWorkingNameUnits], const char* field, size_t fieldSize);
 
 // Copies a wide text field of `fieldUnits` units the same way.
-void copyWideField(WCHAR (&destination)[kWorkingNameUnits], const WCHAR* field, size_t fieldUnits);
+void CopyWideField(WCHAR (&destination)[kWorkingNameUnits], const WCHAR* field, size_t fieldUnits);
 
 // Upper-cases the ASCII letters a to z in place and leaves every other unit as it is.
-void upperCaseAscii(WCHAR* text);
-void upperCaseAscii(char* text);
+void UpperCaseAscii(WCHAR* text);
+void UpperCaseAscii(char* text);
 
 // The host's ANSI field as an upper-cased UTF-16 working name.
-void makeUpperWideName(WCHAR (&destination)[kWorkingNameUnits], const char* field, size_t fieldSize);
+void MakeUpperWideName(WCHAR (&destination)[kWorkingNameUnits], const char* field, size_t fieldSize);

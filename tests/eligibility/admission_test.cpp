@@ -1,4 +1,4 @@
-// checkAdapterEligibility: which checks run for which devices, and the host error code
+// CheckAdapterEligibility: which checks run for which devices, and the host error code
 // that each refusal leaves.
 #include "eligibility/eligibility.h"
 #include "eligibility_fixture.h"
@@ -14,7 +14,7 @@ const char* const kAmdController = "PCI\\VEN_1002&DEV_67DF&SUBSYS_E3871DA2&REV_E
 
 class AdmissionTest : public EligibilityTest {
  protected:
-  int admit(IDirect3DDevice9* d3d9, ID3D11Device* d3d11) { return checkAdapterEligibility(d3d9, d3d11, &error_); }
+  int admit(IDirect3DDevice9* d3d9, ID3D11Device* d3d11) { return CheckAdapterEligibility(d3d9, d3d11, &error_); }
 
   void setDisplays(const WCHAR* description) {
     const WinapiDisplayAdapter adapter = {W("\\\\.\\DISPLAY1"), description, DISPLAY_DEVICE_ATTACHED_TO_DESKTOP};

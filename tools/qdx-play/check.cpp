@@ -67,7 +67,7 @@ int RunCheck(const std::vector<std::string>& args) {
   qdx::host::ClearLog();
 
   uint32_t lastError = 0;
-  const int admitted = checkAdapterEligibility(d3d9Device, d3d11Device, &lastError);
+  const int admitted = CheckAdapterEligibility(d3d9Device, d3d11Device, &lastError);
   if (showLog) {
     for (const std::string& line : qdx::host::LogLines()) std::printf("%s\n", line.c_str());
   }
