@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 // Serialises every Create (from construction to return) and every Reset in the process.
 extern std::mutex g_createMutex;

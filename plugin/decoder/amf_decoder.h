@@ -43,11 +43,11 @@
 #include <memory>
 #include <mutex>
 
-#include "boundary/records.h"
 #include "decoder/output_queue.h"
 #include "decoder/poll_pacing.h"
 #include "platform/amf/interfaces.h"
 #include "qdx/ref_ptr.h"
+#include "records/records.h"
 #include "stream/amf_data_stream_amf.h"
 #include "stream/avc_parser.h"
 #include "stream/input_timeline.h"

@@ -1,7 +1,7 @@
 #include "decoder/component_table.h"
 
-#include "boundary/records.h"
 #include "platform/amf/types.h"
+#include "records/records.h"
 
 namespace {
 

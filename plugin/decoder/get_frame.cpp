@@ -1,7 +1,7 @@
 // Frame delivery: the oldest queued copy, lent to the host as its native surface,
 // with the time queued beside it and the side data recorded under that time.
-#include "boundary/side_data.h"
 #include "decoder/amf_decoder.h"
+#include "records/side_data.h"
 #include "threading/single_lock.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <list>
 
-#include "boundary/records.h"
 #include "platform/amf/interfaces.h"
+#include "records/records.h"
 
 namespace amf {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 // Reads slot 0 of the set: every SPS (NAL type 7) and PPS (type 8) behind a 3- or
 // 4-byte start code, in the order found, each from its header byte to the next start

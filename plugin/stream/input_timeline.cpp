@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "boundary/side_data.h"
+#include "records/side_data.h"
 
 InputTimeline::~InputTimeline() {
   FreeSideDataMap();

@@ -10,7 +10,7 @@
 #include <list>
 #include <map>
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 class InputTimeline {
  public:

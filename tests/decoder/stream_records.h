@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 namespace decoder_test {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <map>
 
-#include "boundary/side_data.h"
+#include "records/side_data.h"
 #include "tests/stream/allocation_failure.h"
 #include "tests/stream/side_data_test_util.h"
 

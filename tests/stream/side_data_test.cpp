@@ -1,6 +1,6 @@
 // CloneSideDataList / FreeSideDataList: deep copies, odd but valid lists, invalid
 // lists, and exhausted memory at every allocation of a copy.
-#include "boundary/side_data.h"
+#include "records/side_data.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 namespace side_data_test {
 

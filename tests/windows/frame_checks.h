@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "boundary/records.h"
 #include "model_pictures.h"
+#include "records/records.h"
 
 namespace qdx::wintest {
 

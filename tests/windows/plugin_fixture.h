@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "boundary/records.h"
 #include "host_devices.h"
+#include "records/records.h"
 
 namespace qdx::wintest {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 namespace qdx::wintest {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 namespace qdx::wintest {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "boundary/records.h"
 #include "host_packets.h"
+#include "records/records.h"
 #include "stream_description.h"
 
 namespace qdxplay {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 namespace qdxplay {
 

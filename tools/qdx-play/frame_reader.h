@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "boundary/records.h"
 #include "picture.h"
 #include "platform/platform.h"
 #include "qdx/ref_ptr.h"
+#include "records/records.h"
 
 namespace qdxplay {
 

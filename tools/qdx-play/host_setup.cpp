@@ -1,9 +1,9 @@
 #include "host_setup.h"
 
-#include "boundary/records.h"
 #include "d3d11_4.h"
 #include "gpusurvey_control.h"
 #include "host_control.h"
+#include "records/records.h"
 #include "sim/amfrt/amfrt_control.h"
 #include "winapi_machine.h"
 

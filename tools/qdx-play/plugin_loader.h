@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "boundary/records.h"
 #include "platform/platform.h"
+#include "records/records.h"
 
 namespace qdxplay {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 namespace qdxplay {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "boundary/records.h"
 #include "demuxer.h"
+#include "records/records.h"
 
 namespace qdxplay {
 

@@ -2,7 +2,7 @@
 // releases one.
 #pragma once
 
-#include "boundary/records.h"
+#include "records/records.h"
 
 // A deep copy, or null when src is null or an allocation failed (nothing leaks then).
 SideDataList* CloneSideDataList(const SideDataList* src);

@@ -1,4 +1,4 @@
-#include "boundary/side_data.h"
+#include "records/side_data.h"
 
 #include <cstring>
 #include <new>
