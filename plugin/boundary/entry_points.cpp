@@ -2,8 +2,8 @@
 // decoder instance. Create and Reset hold g_createMutex; the others take no process-wide lock.
 #include "boundary/entry_points.h"
 
-#include "boundary/memory_admission.h"
 #include "decoder/amf_decoder.h"
+#include "decoder/memory_admission.h"
 #include "platform/host_services.h"
 
 void EmptyHook(void*) {}

@@ -1,4 +1,4 @@
-#include "boundary/memory_admission.h"
+#include "decoder/memory_admission.h"
 
 #include "decoder/amf_decoder.h"
 #include "platform/host_services.h"
