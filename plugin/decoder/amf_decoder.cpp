@@ -1,10 +1,10 @@
 // Construction, Close and destruction of a decoder instance.
 #include "decoder/amf_decoder.h"
 
-#include "platform/amf_factory.h"
 #include "platform/host_errors.h"
 #include "platform/host_services.h"
 #include "records/side_data.h"
+#include "runtime_binding/amf_factory.h"
 #include "threading/single_lock.h"
 
 CAMFDecoder::CAMFDecoder() {

@@ -8,9 +8,9 @@
 #include "decoder/hevc_depth_probe.h"
 #include "decoder/owned_bytes.h"
 #include "eligibility/eligibility.h"
-#include "platform/amf_factory.h"
 #include "platform/host_errors.h"
 #include "platform/host_services.h"
+#include "runtime_binding/amf_factory.h"
 #include "stream/avc_decoder_config.h"
 
 namespace {

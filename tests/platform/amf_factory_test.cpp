@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "loader_spy.h"
-#include "platform/amf_factory.h"
+#include "runtime_binding/amf_factory.h"
 #include "sim/amfrt/amfrt_control.h"
 
 namespace {

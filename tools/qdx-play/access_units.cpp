@@ -15,7 +15,7 @@
 #include "access_unit_digest.h"
 #include "access_unit_feed.h"
 #include "modes.h"
-#include "platform/amf_factory.h"
+#include "runtime_binding/amf_factory.h"
 
 namespace qdxplay {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "host_packets.h"
-#include "platform/amf_factory.h"
 #include "platform/platform.h"
 #include "qdx/ref_ptr.h"
+#include "runtime_binding/amf_factory.h"
 #include "stream_description.h"
 
 namespace qdxplay {

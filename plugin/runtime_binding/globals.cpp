@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "boundary/entry_points.h"
-#include "platform/amf_factory.h"
+#include "runtime_binding/amf_factory.h"
 
 AMFFactoryHelper g_AMFFactory;
 std::mutex g_createMutex;

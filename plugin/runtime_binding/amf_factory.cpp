@@ -1,4 +1,4 @@
-#include "platform/amf_factory.h"
+#include "runtime_binding/amf_factory.h"
 
 namespace {
 
