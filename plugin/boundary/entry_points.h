@@ -1,12 +1,8 @@
-// The entry points that every catalogue record carries, and the creation lock.
+// The entry points that every catalogue record carries; Create and Reset hold the creation lock.
 #pragma once
 
-#include <mutex>
-
 #include "records/records.h"
-
-// Serialises every Create (from construction to return) and every Reset in the process.
-extern std::mutex g_createMutex;
+#include "runtime_binding/creation_lock.h"
 
 void EmptyHook(void*);
 CAMFDecoder* Create(const StreamDescription* desc, const CodecConfigSet* config, void* unused3, void* unused4,
