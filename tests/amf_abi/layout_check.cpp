@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     const std::string command = "'" + clang + "' --target=" + target +
                                 " -std=c++17 -fno-rtti -ffreestanding -nostdlibinc"
                                 " -I'" +
-                                root + "/tests/amf_abi/layout_probe' -I'" + root + "/plugin' -I'" + root +
-                                "' -S -emit-llvm -o /dev/null -Xclang -fdump-vtable-layouts '" + root +
+                                root + "/tests/amf_abi/layout_probe' -I'" + root + "/plugin/interfaces' -I'" +
+                                root + "' -S -emit-llvm -o /dev/null -Xclang -fdump-vtable-layouts '" + root +
                                 "/tests/amf_abi/layout_probe/probe.cpp'";
     std::string dump;
     if (!RunCompiler(command, &dump)) {

@@ -23,7 +23,7 @@ add_library(qdx_play_decoding STATIC
   ${CMAKE_CURRENT_LIST_DIR}/stream_description.cpp
   ${CMAKE_CURRENT_LIST_DIR}/y4m_writer.cpp)
 target_include_directories(qdx_play_decoding PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/plugin)
-target_link_libraries(qdx_play_decoding PUBLIC qdx_options winapi PkgConfig::QDX_PLAY_FFMPEG)
+target_link_libraries(qdx_play_decoding PUBLIC qdx_options qdx_interfaces winapi PkgConfig::QDX_PLAY_FFMPEG)
 
 # The decoding modes of the program (-i FILE, -i FILE --bench). Besides the host set-up of the
 # program (host_setup.cpp, machine_setup.cpp) they load the plug-in and control the runtime.
