@@ -37,11 +37,10 @@ function(qdx_play_add_decoding target)
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/loaded_stream.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/paced.cpp
     ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/plugin_host.cpp
-    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/runtime_model.cpp
-    # The plug-in's copy of a picture and its choice of component, for the component's own pass.
-    ${CMAKE_SOURCE_DIR}/plugin/decoder/component_table.cpp
-    ${CMAKE_SOURCE_DIR}/plugin/decoder/d3d_copy.cpp)
-  target_link_libraries(${target} PRIVATE qdx_play_decoding amfrt)
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/runtime_model.cpp)
+  # qdx_decoder: the plug-in's copy of a picture and its choice of component, for the
+  # component's own pass.
+  target_link_libraries(${target} PRIVATE qdx_play_decoding qdx_decoder amfrt)
   # Built with the program, so that `cmake --build --target qdx-play` gives all it loads.
   add_dependencies(${target} qdx_amf vantadec)
 endfunction()
