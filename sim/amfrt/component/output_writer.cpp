@@ -4,6 +4,26 @@
 #include "control/live_objects.h"
 
 namespace amfrt {
+namespace {
+
+// The longest a writer watches for the next job before it sleeps: a few times what a small
+// picture takes to decode, far less than a large one does.
+constexpr std::chrono::microseconds kWatchForJob(100);
+
+// Until `arrivals` moves on from `seen` or `deadline` has come.
+void WatchForArrival(const std::atomic<uint64_t>& arrivals, uint64_t seen,
+                     std::chrono::steady_clock::time_point deadline) {
+  constexpr int kChecksPerClockRead = 8;
+  for (;;) {
+    for (int i = 0; i < kChecksPerClockRead; ++i) {
+      if (arrivals.load(std::memory_order_relaxed) != seen) return;
+      std::this_thread::yield();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return;
+  }
+}
+
+}  // namespace
 
 OutputWriter::OutputWriter(std::shared_ptr<OutputPool> pool, amf::AMF_SURFACE_FORMAT format)
     : pool_(std::move(pool)), format_(format), thread_([this] { Run(); }) {}
@@ -18,6 +38,7 @@ bool OutputWriter::Write(DecodedPicture picture, Surface* surface, uint64_t epoc
     return false;
   }
   jobs_.push_back(Job{std::move(picture), surface, epoch, due});
+  arrivals_.fetch_add(1, std::memory_order_relaxed);
   wake_.notify_all();
   return true;
 }
@@ -26,6 +47,7 @@ void OutputWriter::End(uint64_t epoch) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (closing_ || Stale(epoch)) return;
   jobs_.push_back(Job{{}, nullptr, epoch, {}});
+  arrivals_.fetch_add(1, std::memory_order_relaxed);
   wake_.notify_all();
 }
 
@@ -58,6 +80,7 @@ void OutputWriter::Close() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closing_) return;
     closing_ = true;
+    arrivals_.fetch_add(1, std::memory_order_relaxed);
     wake_.notify_all();
   }
   thread_.join();
@@ -67,7 +90,7 @@ void OutputWriter::Close() {
 void OutputWriter::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+    AwaitJob(lock);
     if (closing_) return;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
@@ -89,6 +112,19 @@ void OutputWriter::Run() {
     CountPictureOutput();
     ready_.push_back(job.surface);
   }
+}
+
+void OutputWriter::AwaitJob(std::unique_lock<std::mutex>& lock) {
+  if (closing_ || !jobs_.empty()) return;
+  const std::chrono::steady_clock::time_point idleSince = std::chrono::steady_clock::now();
+  if (lastIdle_ <= kWatchForJob) {
+    const uint64_t seen = arrivals_.load(std::memory_order_relaxed);
+    lock.unlock();
+    WatchForArrival(arrivals_, seen, idleSince + kWatchForJob);
+    lock.lock();
+  }
+  wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+  lastIdle_ = std::chrono::steady_clock::now() - idleSince;
 }
 
 bool OutputWriter::Store(const Job& job) const {

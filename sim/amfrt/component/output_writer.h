@@ -8,10 +8,16 @@
 // took for the pool's epoch at that time; a picture whose epoch has passed (Flush or
 // Terminate moved the pool on) is not delivered, its surface goes back to the pool.
 //
+// Pictures that come close together (small ones, from a fast decoder) would each cost the
+// decoding thread a wake-up of a writer that sleeps between them, which takes longer than
+// writing such a picture. So a writer whose last wait for work was short first watches for
+// the next picture for a short while before it sleeps; one that waited long sleeps at once.
+//
 // Threading: every method is safe from any thread. Lock order: the writer calls the pool
 // while it holds its lock, and the session may call the writer while it holds its own.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -59,6 +65,8 @@ class OutputWriter {
   };
 
   void Run();
+  // On the writer thread, under the lock: returns once there is a job or the writer closes.
+  void AwaitJob(std::unique_lock<std::mutex>& lock);
   // On the writer thread, without the lock: false when Direct3D refused the picture.
   bool Store(const Job& job) const;
   // Under the lock.
@@ -75,6 +83,11 @@ class OutputWriter {
   std::deque<Surface*> ready_;  // written surfaces, no references yet, oldest first
   bool endOfStream_ = false;
   bool closing_ = false;
+  // Counts every job queued and the close, so that the writer can watch for them without the
+  // lock; changed under the lock.
+  std::atomic<uint64_t> arrivals_{0};
+  // How long the writer's last wait for work lasted; the writer thread's own.
+  std::chrono::steady_clock::duration lastIdle_ = std::chrono::steady_clock::duration::max();
 
   std::thread thread_;  // last: starts once everything above exists
 };
