@@ -36,7 +36,13 @@ amf::AMF_RESULT DecodeSession::Submit(const uint8_t* data, size_t size, amf::amf
   if (draining_) return amf::AMF_EOF;
   if (pool_->FreeSlots() == 0) return amf::AMF_DECODER_NO_FREE_SURFACES;
   if (input_.size() >= inputQueueSize_) return amf::AMF_INPUT_FULL;
-  input_.push_back(Input{std::vector<uint8_t>(data, data + size), pts});
+  std::vector<uint8_t> bytes;
+  if (!spareBytes_.empty()) {
+    bytes = std::move(spareBytes_.back());
+    spareBytes_.pop_back();
+  }
+  bytes.assign(data, data + size);
+  input_.push_back(Input{std::move(bytes), pts});
   wake_.notify_all();
   return amf::AMF_OK;
 }
@@ -104,6 +110,10 @@ void DecodeSession::Run() {
       input_.pop_front();
       lock.unlock();
       DecodeInput(input, epoch);
+      lock.lock();
+      // One buffer for each place of the queue and one being decoded is all a stream needs.
+      if (spareBytes_.size() <= inputQueueSize_) spareBytes_.push_back(std::move(input.bytes));
+      continue;
     } else {
       lock.unlock();
       bool complete = DrainBackend(epoch);

@@ -80,6 +80,9 @@ class DecodeSession {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Input> input_;
+  // The byte buffers of decoded inputs, kept for the next submissions so that a stream's
+  // input costs no allocation once its buffers have grown to its largest access units.
+  std::vector<std::vector<uint8_t>> spareBytes_;
   bool draining_ = false;
   bool drained_ = false;  // the backend gave its last picture of the drain to the writer
   bool stopping_ = false;
