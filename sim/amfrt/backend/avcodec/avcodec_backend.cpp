@@ -4,6 +4,7 @@
 
 #include "backend/avcodec/avcc_to_annexb.h"
 #include "backend/avcodec/frame_loans.h"
+#include "backend/avcodec/packet_buffers.h"
 #include "control/live_objects.h"
 
 extern "C" {
@@ -102,8 +103,7 @@ class AvcodecBackend final : public DecoderBackend {
   bool Send(const uint8_t* data, size_t size, amf::amf_pts pts) override {
     if (size > size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) return false;
     av_packet_unref(packet_.get());
-    if (av_new_packet(packet_.get(), static_cast<int>(size)) < 0) return false;
-    if (size) std::memcpy(packet_->data, data, size);
+    if (!packetBuffers_.Fill(packet_.get(), data, size)) return false;
     packet_->pts = pts;
     loans_.ReturnOlderFrames();
     // Every picture is received after each packet, so the decoder is never too full to
@@ -176,6 +176,7 @@ class AvcodecBackend final : public DecoderBackend {
  private:
   const DecoderSetup setup_;
   std::unique_ptr<AVCodecContext, CodecContextFree> context_;
+  PacketBuffers packetBuffers_;  // before the packet, which may hold one of its buffers
   std::unique_ptr<AVPacket, PacketFree> packet_;
   std::unique_ptr<AVFrame, FrameFree> frame_;
   FrameLoans loans_;  // the pictures handed out, until libavcodec has their buffers back

@@ -42,8 +42,15 @@ FrameLoans::~FrameLoans() {
 }
 
 std::shared_ptr<const AVFrame> FrameLoans::Lend(AVFrame* frame) {
-  auto loan = std::make_shared<Loan>();
-  if (!loan->frame) return nullptr;
+  std::shared_ptr<Loan> loan;
+  if (!spare_.empty()) {
+    loan = std::move(spare_.back());
+    spare_.pop_back();
+    loan->lent = true;
+  } else {
+    loan = std::make_shared<Loan>();
+    if (!loan->frame) return nullptr;
+  }
   av_frame_move_ref(loan->frame, frame);
   const AVFrame* lentFrame = loan->frame;
   auto holder = std::make_shared<Holder>(shared_, loan);
@@ -58,7 +65,12 @@ void FrameLoans::ReturnOlderFrames() {
   std::unique_lock<std::mutex> lock(shared_->mutex);
   while (loans_.size() > kFramesKept) {
     shared_->returned.wait(lock, [this] { return !loans_.front()->lent; });
-    loans_.pop_front();  // the last reference: the frame goes back to libavcodec here
+    // The last reference: the frame goes back to libavcodec here, and the loan waits for the
+    // next frame.
+    std::shared_ptr<Loan> loan = std::move(loans_.front());
+    loans_.pop_front();
+    av_frame_unref(loan->frame);
+    spare_.push_back(std::move(loan));
   }
 }
 

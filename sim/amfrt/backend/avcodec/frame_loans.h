@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -58,6 +59,8 @@ class FrameLoans {
 
   const std::shared_ptr<Shared> shared_;
   std::deque<std::shared_ptr<Loan>> loans_;  // oldest first
+  // Loans given back, each with its emptied frame, for the next frames to be lent in.
+  std::vector<std::shared_ptr<Loan>> spare_;
 };
 
 }  // namespace amfrt
