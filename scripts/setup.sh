@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config              # the Linux build
-  clang libclang-rt-14-dev                      # clang, libFuzzer for fuzz/
+  clang libclang-rt-14-dev clang-format        # clang, libFuzzer for fuzz/, the format check
   libgtest-dev libgmock-dev libbenchmark-dev    # tests and benchmarks
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libdav1d-dev  # decoding stand-in, qdx-play, test streams
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix  # the Windows cross build

@@ -11,8 +11,10 @@ namespace {
 // Intra, the scalable and multiview High profiles.
 bool HasChromaFormatFields(uint32_t profileIdc) {
   switch (profileIdc) {
+    // clang-format off
     case 100: case 110: case 122: case 244: case 44: case 83: case 86:
     case 118: case 128: case 138: case 139: case 134: case 135:
+    // clang-format on
       return true;
     default:
       return false;

@@ -90,6 +90,7 @@ std::vector<uint8_t> ConfigBytes(Config config) {
   return {};
 }
 
+// clang-format off
 const InitCase kRefusals[] = {
     {"PixelFormatNotZero", Machine{}, With(kH264, &StreamDescription::pixelFormat, 3), Config::kNone, {}, 0, 0, {}},
     {"D3D9AdapterOfAnotherMaker", WithAdapter(HostDevice::kD3D9, 0x10DE, "NVIDIA GeForce RTX 3060"), kH264,
@@ -139,6 +140,7 @@ const InitCase kRefusals[] = {
      HostError::kDecoderInitFailed,
      {kDx11, kComponentInit, kCaps0, "CAMFDecoder::Init Decoder Init with w=1280 h=720 err:0x00000001"}},
 };
+// clang-format on
 
 class InitRefusalTest : public DecoderTest, public ::testing::WithParamInterface<InitCase> {};
 
@@ -199,6 +201,7 @@ const char kOk[] = "CAMFDecoder::Init OK";
 const char kMain10[] = "CAMFDecoder::Init Use HEVC main10 decoder";
 const char k10BitDecoder[] = "CAMFDecoder::Init 10bit decoder";
 
+// clang-format off
 const AdmittedCase kAdmitted[] = {
     {"H264", Machine{}, kH264, Config::kNone, {kDx11, kComponentInit, kCaps0, kOk}, 120},
     {"H264DepthCode10IsNotTenBit", Machine{}, With(kH264, &StreamDescription::depthCode, 10), Config::kNone,
@@ -229,6 +232,7 @@ const AdmittedCase kAdmitted[] = {
     {"NoDeviceWithAmdDisplay", OnDevice(HostDevice::kNone), kH264, Config::kNone,
      {kDx9, kComponentInit, kCaps0, kOk}, 120},
 };
+// clang-format on
 
 class InitAdmittedTest : public DecoderTest, public ::testing::WithParamInterface<AdmittedCase> {};
 

@@ -109,6 +109,7 @@ struct SubmitFaultCase {
   bool firstDecoded;
 };
 
+// clang-format off
 const SubmitFaultCase kSubmitFaults[] = {
     {"SubmitFails", "AMFComponent::SubmitInput", amf::AMF_FAIL, false,
      {"CAMFDecoder::PutData Error: exit because of submit input failed err: 0x00000001"}, false},
@@ -120,6 +121,7 @@ const SubmitFaultCase kSubmitFaults[] = {
     {"NoBuffer", "AMFContext::AllocBuffer", amf::AMF_OUT_OF_MEMORY, false, {"AllocBuffer failed, ret = 6"}, false},
     {"BufferWithoutMemory", "AMFBuffer::GetNative", amf::AMF_OK, false, {"AllocBuffer failed, ret = 6"}, false},
 };
+// clang-format on
 
 class SubmitFaultTest : public DecoderTest, public ::testing::WithParamInterface<SubmitFaultCase> {};
 

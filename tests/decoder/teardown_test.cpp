@@ -82,6 +82,7 @@ struct DestructorCase {
   std::vector<std::string> lines;
 };
 
+// clang-format off
 const DestructorCase kDestructorCases[] = {
     {"ContextOnly", "AMFFactory::CreateComponent", 1, nullptr,
      {"CAMFDecoder::Destructor enter.", "CAMFDecoder::Destructor exit."}},
@@ -99,6 +100,7 @@ const DestructorCase kDestructorCases[] = {
      {"CAMFDecoder::Destructor enter.", "CAMFDecoder::~CAMFDecoder decoder flush err:0x0000000d",
       "CAMFDecoder::~CAMFDecoder decoder terminate err:0x00000001", "CAMFDecoder::Destructor exit."}},
 };
+// clang-format on
 
 class DestructorTest : public DecoderTest, public ::testing::WithParamInterface<DestructorCase> {};
 

@@ -32,6 +32,7 @@ const Adapter kAmd = {"\\\\.\\DISPLAY1", "AMD Radeon RX 580 Series", kAttachedPr
 const Adapter kIntel = {"\\\\.\\DISPLAY2", "Intel(R) UHD Graphics 630", kAttached};
 const Adapter kNvidia = {"\\\\.\\DISPLAY3", "NVIDIA GeForce GTX 1060", kAttached};
 
+// clang-format off
 const ScanCase kScanCases[] = {
     {"no adapter", {}, 1, {}},
     {"AMD only", {kAmd}, 1, {}},
@@ -56,6 +57,7 @@ const ScanCase kScanCases[] = {
     {"every adapter is visited", {kAmd, kIntel, kNvidia}, 0,
      {refusedLine("\\\\.\\DISPLAY2"), refusedLine("\\\\.\\DISPLAY3")}},
 };
+// clang-format on
 
 class DisplayScanTest : public EligibilityTest, public ::testing::WithParamInterface<ScanCase> {};
 

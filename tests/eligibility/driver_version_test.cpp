@@ -160,6 +160,7 @@ TEST_P(WmiFailureTest, EachStepFailsAtItsSite) {
   EXPECT_THAT(logLines(), ElementsAreArray(GetParam().lines));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Steps, WmiFailureTest,
     ::testing::Values(
@@ -182,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{WINAPI_WMI_GET_DRIVER_VERSION, WBEM_E_NOT_FOUND,
                     {deviceLine(kIntelController), continueLine(kIntelController), deviceLine(kAmdController),
                      "error! CAMFDecoder[337]", "error! getAMDDriverVersion[348]", "error! CAMFDecoder[356]"}}));
+// clang-format on
 
 // RPC_E_TOO_LATE is the one failure code of CoInitializeSecurity that lets the query on.
 TEST_F(DriverVersionTest, TooLateFromSecurityIsNoFailure) {

@@ -55,6 +55,7 @@ TEST_P(LengthPrefixedTest, ConvertsOrRefuses) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LengthPrefixedTest,
     ::testing::Values(
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"LengthFieldCut", {0, 0, 0, 1, 0x65, 0, 0}, 4, false, {}},
         LengthCase{"BadLengthSize", {0, 1, 0x65}, 5, false, {}}),
     [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace qdxplay

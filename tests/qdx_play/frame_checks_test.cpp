@@ -118,6 +118,7 @@ TEST_P(FrameChecksTimeTest, FollowsEveryMomentOfStamping) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, FrameChecksTimeTest,
     ::testing::Values(
@@ -158,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{'F', 10, 0}, {'F', 11, 1}, {'D', 10, 0}, {'D', 11, 1}, {'D', 10, 1}},
                      true}),
     [](const ::testing::TestParamInfo<TimeScenario>& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct FaultCase {
   const char* name;

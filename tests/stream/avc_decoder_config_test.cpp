@@ -91,6 +91,7 @@ const Bytes kLongPps = [] {
   return unit;
 }();
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Blobs, AvcDecoderConfigLayoutTest,
     testing::Values(
@@ -117,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"UnitLongerThan4096BytesIsKeptWhole", Concat({kSc4, kSps, kSc4, kLongPps, kSc4, kPps}), {kSps},
                    {kLongPps, kPps}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(AvcDecoderConfig, TwoSpsAndThreePpsGiveTheirCounts) {
   const auto record = Convert(Concat({kSc4, kSps2, kSc4, kPps, kSc4, kSps, kSc4, kPps3, kSc4, kPps}));

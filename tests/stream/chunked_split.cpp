@@ -13,11 +13,13 @@ std::vector<size_t> ChunkSizes(size_t total, const Chunking& chunking) {
   for (size_t done = 0; done < total;) {
     size_t size = chunking.fixedSize;
     if (size == 0) {
+      // clang-format off
       switch (random() % 3) {
         case 0: size = 1 + random() % 4; break;
         case 1: size = 1 + random() % 100; break;
         default: size = 1 + random() % 9000; break;
       }
+      // clang-format on
     }
     size = std::min(size, total - done);
     sizes.push_back(size);

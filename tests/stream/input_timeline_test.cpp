@@ -103,6 +103,7 @@ TEST_P(InputTimelineSideDataTest, FilesCopiesPerTime) {
   EXPECT_EQ(Describe(timeline.lastSideData()), GetParam().last);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Packets, InputTimelineSideDataTest,
     testing::Values(
@@ -114,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         SideDataCase{"EmptyListCountsAsSideData", {{0, 1}, {40, 0}, {80, {}}},
                      {{0, Label(1)}, {40, {}}, {80, {}}}, ListSpec{}}),
     [](const testing::TestParamInfo<SideDataCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(InputTimeline, DeliveredFramesTakeTheirListOrACopyOfTheLast) {
   InputTimeline timeline;

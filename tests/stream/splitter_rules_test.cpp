@@ -108,6 +108,7 @@ SliceFields Field(bool bottom) {
   return slice;
 }
 
+// clang-format off
 const PictureBoundaryCase kPictureBoundaryCases[] = {
     {"same fields", {}, {}, Slice(), Slice(), false},
     {"frame_num", {}, {}, Slice(0), Slice(1), true},
@@ -144,6 +145,7 @@ const PictureBoundaryCase kPictureBoundaryCases[] = {
     {"slice groups, map type 6", {}, SliceGroupPps(6), Slice(), Slice(), false},
     {"slice groups, map type 6, frame_num", {}, SliceGroupPps(6), Slice(), Slice(1), true},
 };
+// clang-format on
 
 class PictureBoundary : public testing::TestWithParam<PictureBoundaryCase> {};
 
@@ -220,11 +222,13 @@ TEST_P(NalUnitAfterPicture, BeginsAUnitOnlyForTheTypesOfClause7_4_1_2_3) {
   const SpsFields sps;
   const PpsFields pps;
   Bytes nal;
+  // clang-format off
   switch (GetParam().headerByte & 0x1F) {
     case 7: nal = SpsNal(sps); break;
     case 8: nal = PpsNal(pps); break;
     default: nal = NalUnit(GetParam().headerByte, {0x10, 0x22, 0x80}); break;
   }
+  // clang-format on
   SliceFields next = Slice(1);
   ExpectedStream stream;
   stream.NewUnit().Add(SpsNal(sps)).Add(PpsNal(pps)).Add(SliceNal(Slice(), sps, pps));

@@ -12,6 +12,7 @@ namespace qdxplay {
 namespace {
 
 bool CodecFromId(AVCodecID id, VideoCodec* codec) {
+  // clang-format off
   switch (id) {
     case AV_CODEC_ID_H264: *codec = VideoCodec::H264; return true;
     case AV_CODEC_ID_HEVC: *codec = VideoCodec::Hevc; return true;
@@ -19,6 +20,7 @@ bool CodecFromId(AVCodecID id, VideoCodec* codec) {
     case AV_CODEC_ID_AV1: *codec = VideoCodec::Av1; return true;
     default: return false;
   }
+  // clang-format on
 }
 
 int BitDepth(const AVCodecParameters* parameters) {
@@ -82,12 +84,14 @@ std::string AvError(int code) {
 }
 
 const char* CodecName(VideoCodec codec) {
+  // clang-format off
   switch (codec) {
     case VideoCodec::H264: return "H.264";
     case VideoCodec::Hevc: return "H.265";
     case VideoCodec::Mpeg2: return "MPEG-2";
     case VideoCodec::Av1: return "AV1";
   }
+  // clang-format on
   return "?";
 }
 

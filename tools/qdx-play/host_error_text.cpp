@@ -8,6 +8,7 @@ namespace qdxplay {
 namespace {
 
 const char* Words(uint32_t code) {
+  // clang-format off
   switch (code) {
     case HostError::kDecoderInitFailed: return "decoder initialisation failed";
     case HostError::kConfigurationRefused: return "decoder configuration refused";
@@ -19,6 +20,7 @@ const char* Words(uint32_t code) {
     case 0: return "no error code";
     default: return "unknown error";
   }
+  // clang-format on
 }
 
 }  // namespace

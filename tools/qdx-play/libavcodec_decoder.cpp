@@ -10,12 +10,14 @@ namespace qdxplay {
 namespace {
 
 AVCodecID CodecId(VideoCodec codec) {
+  // clang-format off
   switch (codec) {
     case VideoCodec::H264: return AV_CODEC_ID_H264;
     case VideoCodec::Hevc: return AV_CODEC_ID_HEVC;
     case VideoCodec::Mpeg2: return AV_CODEC_ID_MPEG2VIDEO;
     case VideoCodec::Av1: return AV_CODEC_ID_AV1;
   }
+  // clang-format on
   return AV_CODEC_ID_NONE;
 }
 

@@ -107,6 +107,7 @@ struct ValueOption {
   bool (*parse)(const std::string& value, MachineOptions* machine, std::string* error);
 };
 
+// clang-format off
 const ValueOption kValueOptions[] = {
     {"--adapter-name",
      [](const std::string& value, MachineOptions* machine, std::string* error) {
@@ -134,6 +135,7 @@ const ValueOption kValueOptions[] = {
        return ParseDisplay(value, &machine->displays, error);
      }},
 };
+// clang-format on
 
 const ValueOption* FindValueOption(const std::string& name) {
   for (const ValueOption& option : kValueOptions)

@@ -19,12 +19,14 @@ CodecConfigSet HostStreamRecords::ConfigSet() const {
 }
 
 uint32_t DefaultFourcc(VideoCodec codec) {
+  // clang-format off
   switch (codec) {
     case VideoCodec::H264: return kFourccH264;
     case VideoCodec::Hevc: return kFourccHEVC;
     case VideoCodec::Mpeg2: return kFourccMPV2;
     case VideoCodec::Av1: return kFourccAV01;
   }
+  // clang-format on
   return 0;
 }
 

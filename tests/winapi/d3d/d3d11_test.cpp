@@ -44,6 +44,7 @@ TEST_P(D3D11CreateDeviceTest, TakesTheFirstFeatureLevelItHasOrRefuses) {
   EXPECT_EQ(device->GetFeatureLevel(), c.expectedLevel);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, D3D11CreateDeviceTest,
     ::testing::Values(
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         CreateDeviceCase{"old_sdk", D3D_DRIVER_TYPE_HARDWARE, {}, D3D11_SDK_VERSION - 1, E_INVALIDARG,
                          D3D_FEATURE_LEVEL_9_1}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(D3D11CreateDevice, OutParametersAreOptional) {
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_9_1;

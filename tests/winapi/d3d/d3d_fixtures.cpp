@@ -114,8 +114,10 @@ namespace {
 
 CopyGeometry Overlap(const char* name, UINT sourceWidth, UINT sourceHeight, UINT destinationWidth,
                      UINT destinationHeight) {
+  // clang-format off
   return {name, sourceWidth, sourceHeight, destinationWidth, destinationHeight, 0, 0,
           std::min(sourceWidth, destinationWidth), std::min(sourceHeight, destinationHeight), 0, 0};
+  // clang-format on
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ class WideFormatter {
 
  private:
   void ParseSpec(const char16_t*& p, Conversion& c) {
+    // clang-format off
     for (;; ++p) {
       if (*p == u'-') c.left = true;
       else if (*p == u'+') c.plus = true;
@@ -67,6 +68,7 @@ class WideFormatter {
       else if (*p == u'0') c.zero = true;
       else break;
     }
+    // clang-format on
     if (*p == u'*') {
       ++p;
       const int width = va_arg(*args_, int);
@@ -158,7 +160,9 @@ class WideFormatter {
       case u'S':
         FormatString(c);
         return true;
+      // clang-format off
       case u'e': case u'E': case u'f': case u'F': case u'g': case u'G': case u'a': case u'A':
+      // clang-format on
         FormatFloat(c);
         return true;
       default:
