@@ -60,6 +60,8 @@ concurrency_targets() {
     sed -n "s|^[0-9]*: Test command: ${bin}\([^\" ]*\).*|\1|p" | sort -u | tr '\n' ' '
 }
 
+# Includes point one way (CONTRIBUTING.md); a fraction of a second.
+step "include layers" bash scripts/check_layers.sh
 step "build linux" configure_and_build linux
 step "build linux-clang (plug-in)" configure_and_build linux-clang --target qdx_amf_core qdx_amf
 step "build windows" configure_and_build windows
