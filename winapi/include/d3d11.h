@@ -6,7 +6,10 @@
 // Threading: every object may be used from several threads at once. A device, its immediate
 // context and its textures do their work under one recursive lock per device, the lock that
 // ID3D10Multithread / ID3D11Multithread Enter and Leave (d3d10.h, d3d11_4.h). Memory returned
-// by Map is the caller's until Unmap.
+// by Map is the caller's until Unmap. As on a GPU, copies are only queued: the device's copy
+// engine makes them on a thread of its own, in the order they were queued, and whatever
+// looks at a texture's pixels (Map, UpdateSubresource) first waits for the queued copies
+// that read or write that texture (winapi_d3d_control.h can hold them, for tests).
 //
 // Lifetime: COM reference counting. Every texture holds a reference on its device, and so
 // does the immediate context while anyone holds a reference on it, as on Windows: a device
@@ -143,7 +146,9 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   // STAGING textures only, with the CPU access that the map type needs (READ, WRITE or
   // READ_WRITE; the DISCARD and NO_OVERWRITE types are for dynamic resources, which do not
   // exist here). A texture that is already mapped: E_INVALIDARG. DepthPitch is the size of
-  // the whole subresource, chroma included.
+  // the whole subresource, chroma included. Waits for the queued copies from or to the
+  // texture; with D3D11_MAP_FLAG_DO_NOT_WAIT it returns DXGI_ERROR_WAS_STILL_DRAWING
+  // instead while there are any.
   virtual HRESULT STDMETHODCALLTYPE Map(ID3D11Resource* pResource, UINT Subresource, D3D11_MAP MapType,
                                         UINT MapFlags, D3D11_MAPPED_SUBRESOURCE* pMappedResource) = 0;
   virtual void STDMETHODCALLTYPE Unmap(ID3D11Resource* pResource, UINT Subresource) = 0;
@@ -166,7 +171,7 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* pDstResource, UINT DstSubresource,
                                                    const D3D11_BOX* pDstBox, const void* pSrcData,
                                                    UINT SrcRowPitch, UINT SrcDepthPitch) = 0;
-  // Work is done when a call returns; nothing is ever pending.
+  // Copies are queued on the device's engine as they are made: nothing waits to be sent.
   virtual void STDMETHODCALLTYPE Flush() = 0;
 
  protected:

@@ -6,6 +6,9 @@
 // Threading: every object may be used from several threads at once. A device serialises
 // its own work and that of its surfaces under one lock, whether or not it was created with
 // D3DCREATE_MULTITHREADED. Memory returned by LockRect is the caller's until UnlockRect.
+// As on a GPU, StretchRect only queues its copy: the device's copy engine makes the copies
+// on a thread of its own, in the order they were queued, and LockRect waits for the queued
+// copies that read or write its surface (winapi_d3d_control.h can hold them, for tests).
 //
 // Lifetime: COM reference counting. A device holds a reference on the IDirect3D9 that made
 // it, and every surface holds a reference on its device, so a device lives as long as any
@@ -30,6 +33,7 @@
 #define D3DERR_OUTOFVIDEOMEMORY ((HRESULT)0x8876017C)
 #define D3DERR_NOTAVAILABLE ((HRESULT)0x8876086A)
 #define D3DERR_INVALIDCALL ((HRESULT)0x8876086C)
+#define D3DERR_WASSTILLDRAWING ((HRESULT)0x8876021C)
 
 struct IDirect3DDevice9;
 
@@ -64,6 +68,8 @@ struct IDirect3DSurface9 : IDirect3DResource9 {
   // and, for NV12/P010, start and end on even coordinates. pBits then points at the
   // rectangle's first luma byte; the chroma rows of the surface start Pitch*Height bytes
   // after the surface's first byte. A surface that is already locked: D3DERR_INVALIDCALL.
+  // Waits for the queued copies from or to the surface; with D3DLOCK_DONOTWAIT it returns
+  // D3DERR_WASSTILLDRAWING instead while there are any.
   virtual HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
   // D3DERR_INVALIDCALL when the surface is not locked.
   virtual HRESULT STDMETHODCALLTYPE UnlockRect() = 0;
@@ -88,7 +94,7 @@ struct IDirect3DDevice9 : IUnknown {
   // must lie inside its surface and be non-empty, and neither surface may be locked; NV12
   // and P010 rectangles must have even coordinates. Any of these broken:
   // D3DERR_INVALIDCALL and nothing is copied. The filter is accepted and has no effect on
-  // an unscaled copy.
+  // an unscaled copy. The copy is queued: D3D_OK means it will be made.
   virtual HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                                                 IDirect3DSurface9* pDestSurface, const RECT* pDestRect,
                                                 D3DTEXTUREFILTERTYPE Filter) = 0;

@@ -5,6 +5,8 @@
 #include "dxgiformat.h"
 #include "winapi/types.h"
 
+#define DXGI_ERROR_WAS_STILL_DRAWING ((HRESULT)0x887A000A)
+
 struct DXGI_SAMPLE_DESC {
   UINT Count;
   UINT Quality;

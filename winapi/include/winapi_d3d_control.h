@@ -1,5 +1,6 @@
 // Test control of the software Direct3D 9 and 11 of the Linux build: live-object counts, to
-// prove that nothing leaks, and scripted failures of chosen calls. Not part of Direct3D; the
+// prove that nothing leaks, scripted failures of chosen calls, and a hold on the devices'
+// copy engines. Not part of Direct3D; the
 // plug-in never calls it. Safe to call from any thread.
 #pragma once
 
@@ -18,13 +19,13 @@ struct WinapiD3DLiveObjects {
 
 // The calls whose failure can be scripted.
 enum WinapiD3DCall {
-  WINAPI_D3D_CREATE_DEVICE9,          // IDirect3D9::CreateDevice
-  WINAPI_D3D_CREATE_SURFACE9,         // IDirect3DDevice9::CreateOffscreenPlainSurface
-  WINAPI_D3D_STRETCH_RECT,            // IDirect3DDevice9::StretchRect
-  WINAPI_D3D_LOCK_RECT,               // IDirect3DSurface9::LockRect
-  WINAPI_D3D_CREATE_DEVICE11,         // D3D11CreateDevice
-  WINAPI_D3D_CREATE_TEXTURE2D,        // ID3D11Device::CreateTexture2D
-  WINAPI_D3D_MAP,                     // ID3D11DeviceContext::Map
+  WINAPI_D3D_CREATE_DEVICE9,    // IDirect3D9::CreateDevice
+  WINAPI_D3D_CREATE_SURFACE9,   // IDirect3DDevice9::CreateOffscreenPlainSurface
+  WINAPI_D3D_STRETCH_RECT,      // IDirect3DDevice9::StretchRect
+  WINAPI_D3D_LOCK_RECT,         // IDirect3DSurface9::LockRect
+  WINAPI_D3D_CREATE_DEVICE11,   // D3D11CreateDevice
+  WINAPI_D3D_CREATE_TEXTURE2D,  // ID3D11Device::CreateTexture2D
+  WINAPI_D3D_MAP,               // ID3D11DeviceContext::Map
   WINAPI_D3D_CALL_COUNT,
 };
 
@@ -40,4 +41,16 @@ WINAPI_EXPORT unsigned winapi_d3d_live_object_count(void);
 WINAPI_EXPORT void winapi_d3d_fail_call(WinapiD3DCall call, unsigned nth, HRESULT result);
 // Forgets every scripted failure.
 WINAPI_EXPORT void winapi_d3d_clear_faults(void);
+
+// Copies (StretchRect, CopySubresourceRegion, CopyResource) are queued on their device's
+// copy engine, which makes them on a thread of its own. While held, no engine of any device
+// starts a queued copy, so that a test can see what waits for one; the copies already under
+// way finish, and a device that ends makes its queued copies all the same. Not held at
+// start.
+WINAPI_EXPORT void winapi_d3d_hold_copies(BOOL hold);
+// Copies queued on any device and not yet made.
+WINAPI_EXPORT unsigned winapi_d3d_unfinished_copies(void);
+// Processor time that the copy engines of all devices have spent making copies, in
+// nanoseconds; a copy's time is counted by the time it counts as made.
+WINAPI_EXPORT unsigned long long winapi_d3d_copy_engine_cpu_ns(void);
 }

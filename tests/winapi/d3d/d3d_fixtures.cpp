@@ -5,6 +5,7 @@
 namespace d3d_test {
 
 void LeakCheckedTest::TearDown() {
+  winapi_d3d_hold_copies(FALSE);
   ReleaseAll();
   winapi_d3d_clear_faults();
   EXPECT_EQ(winapi_d3d_live_object_count(), 0u);

@@ -76,10 +76,14 @@ HRESULT Context11::Map(ID3D11Resource* pResource, UINT Subresource, D3D11_MAP Ma
   *pMappedResource = D3D11_MAPPED_SUBRESOURCE{};
   Texture11* texture = OwnTexture(pResource, Subresource);
   if (!texture || !CanMap(texture->desc(), MapType, MapFlags)) return E_INVALIDARG;
-  std::lock_guard<DeviceLock> guard(device_.lock());
+  std::unique_lock<DeviceLock> guard(device_.lock());
   if (texture->IsMapped()) return E_INVALIDARG;
+  ResourcePixels& pixels = texture->pixels();
+  if ((MapFlags & D3D11_MAP_FLAG_DO_NOT_WAIT) && !pixels.IsIdle()) return DXGI_ERROR_WAS_STILL_DRAWING;
+  pixels.AwaitIdle(guard);
+  if (texture->IsMapped()) return E_INVALIDARG;  // mapped on another thread meanwhile
   texture->SetMapped(true);
-  PixelImage& image = texture->image();
+  PixelImage& image = pixels.image();
   *pMappedResource =
       D3D11_MAPPED_SUBRESOURCE{image.PixelAddress(0, 0), image.pitch(), static_cast<UINT>(image.size())};
   return S_OK;
@@ -101,10 +105,10 @@ void Context11::CopySubresourceRegion(ID3D11Resource* pDstResource, UINT DstSubr
   const std::optional<PixelRect> from = source->RegionOf(pSrcBox);
   if (!from) return;
   const std::optional<PixelRect> to = PixelRect::At(DstX, DstY, from->Width(), from->Height());
-  if (!to || !destination->image().HoldsRegion(*to)) return;
+  if (!to || !destination->pixels().shape().HoldsRegion(*to)) return;
   std::lock_guard<DeviceLock> guard(device_.lock());
   if (destination->IsMapped() || source->IsMapped()) return;
-  destination->image().CopyRegion(source->image(), *from, DstX, DstY);
+  destination->pixels().QueueCopyFrom(source->pixels(), *from, DstX, DstY);
 }
 
 void Context11::CopyResource(ID3D11Resource* pDstResource, ID3D11Resource* pSrcResource) {
@@ -116,7 +120,7 @@ void Context11::CopyResource(ID3D11Resource* pDstResource, ID3D11Resource* pSrcR
   if (to.Format != from.Format || to.Width != from.Width || to.Height != from.Height) return;
   std::lock_guard<DeviceLock> guard(device_.lock());
   if (destination->IsMapped() || source->IsMapped()) return;
-  destination->image().CopyRegion(source->image(), PixelRect{0, 0, from.Width, from.Height}, 0, 0);
+  destination->pixels().QueueCopyFrom(source->pixels(), PixelRect{0, 0, from.Width, from.Height}, 0, 0);
 }
 
 void Context11::UpdateSubresource(ID3D11Resource* pDstResource, UINT DstSubresource, const D3D11_BOX* pDstBox,
@@ -124,12 +128,15 @@ void Context11::UpdateSubresource(ID3D11Resource* pDstResource, UINT DstSubresou
   Texture11* destination = OwnTexture(pDstResource, DstSubresource);
   if (!destination || !pSrcData) return;
   const std::optional<PixelRect> to = destination->RegionOf(pDstBox);
-  if (!to || SrcRowPitch < destination->image().RowBytes(to->Width())) return;
-  std::lock_guard<DeviceLock> guard(device_.lock());
+  ResourcePixels& pixels = destination->pixels();
+  if (!to || SrcRowPitch < pixels.shape().RowBytes(to->Width())) return;
+  std::unique_lock<DeviceLock> guard(device_.lock());
+  pixels.AwaitIdle(guard);
   if (destination->IsMapped()) return;
-  destination->image().Upload(*to, static_cast<const uint8_t*>(pSrcData), SrcRowPitch);
+  pixels.image().Upload(*to, static_cast<const uint8_t*>(pSrcData), SrcRowPitch);
 }
 
+// Every copy is queued on the device's engine as it is made: there is nothing to send.
 void Context11::Flush() {}
 
 void Context11::Enter() { device_.Enter(); }

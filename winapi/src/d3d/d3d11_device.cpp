@@ -66,7 +66,7 @@ HRESULT Device11::CreateTexture2D(const D3D11_TEXTURE2D_DESC* pDesc,
   try {
     auto* texture = new Texture11(this, *pDesc, *layout);
     if (pInitialData) {
-      PixelImage& image = texture->image();
+      PixelImage& image = texture->pixels().image();  // new: no copy touches it
       image.Upload(PixelRect{0, 0, image.width(), image.height()},
                    static_cast<const uint8_t*>(pInitialData->pSysMem), pInitialData->SysMemPitch);
     }

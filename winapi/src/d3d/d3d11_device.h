@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../com/com_object.h"
+#include "copy_engine.h"
 #include "d3d11.h"
 #include "d3d11_4.h"
 #include "device_lock.h"
@@ -15,7 +16,7 @@ namespace winapi_d3d {
 class Context11;
 
 // Thread-safe: texture creation touches nothing shared, and all work on textures is done
-// by the immediate context under lock().
+// by the immediate context under lock(), its copies queued on engine() (copy_engine.h).
 class Device11 final : public ID3D11Device, public ID3D11Multithread {
  public:
   // Throws std::bad_alloc.
@@ -37,6 +38,7 @@ class Device11 final : public ID3D11Device, public ID3D11Multithread {
   BOOL STDMETHODCALLTYPE GetMultithreadProtected() override;
 
   DeviceLock& lock() { return lock_; }
+  CopyEngine& engine() { return engine_; }
 
  private:
   LiveObject live_{ObjectKind::kDevice11};
@@ -46,6 +48,8 @@ class Device11 final : public ID3D11Device, public ID3D11Multithread {
   std::atomic<BOOL> multithreadProtected_{FALSE};
   // Lives as long as the device: it holds a reference on the device while it is referenced.
   const std::unique_ptr<Context11> context_;
+  // Last, so that it is the first to go: it finishes its copies before the device ends.
+  CopyEngine engine_;
 };
 
 }  // namespace winapi_d3d

@@ -5,7 +5,7 @@
 namespace winapi_d3d {
 
 Texture11::Texture11(Device11* device, const D3D11_TEXTURE2D_DESC& desc, PixelLayout layout)
-    : device_(device), desc_(desc), image_(layout, desc.Width, desc.Height) {}
+    : device_(device), desc_(desc), pixels_(device->engine(), layout, desc.Width, desc.Height) {}
 
 HRESULT Texture11::QueryInterface(REFIID riid, void** object) {
   const bool known = riid == IID_IUnknown || riid == IID_ID3D11DeviceChild || riid == IID_ID3D11Resource ||
@@ -28,11 +28,12 @@ void Texture11::GetDesc(D3D11_TEXTURE2D_DESC* pDesc) {
 }
 
 std::optional<PixelRect> Texture11::RegionOf(const D3D11_BOX* box) const {
-  if (!box) return PixelRect{0, 0, image_.width(), image_.height()};
+  const PixelImage& image = pixels_.shape();
+  if (!box) return PixelRect{0, 0, image.width(), image.height()};
   // A 2D texture is one slice deep.
   if (box->front != 0 || box->back != 1) return std::nullopt;
   const PixelRect region{box->left, box->top, box->right, box->bottom};
-  if (!image_.HoldsRegion(region)) return std::nullopt;
+  if (!image.HoldsRegion(region)) return std::nullopt;
   return region;
 }
 

@@ -6,14 +6,15 @@
 #include "../com/com_object.h"
 #include "d3d11.h"
 #include "live_objects.h"
-#include "pixel_image.h"
+#include "resource_pixels.h"
 
 namespace winapi_d3d {
 
 class Device11;
 
-// Thread-safe: the map state and the pixels are only touched under the device's lock, and
-// everything else is fixed at creation.
+// Thread-safe: the map state and the pixels are only touched under the device's lock (the
+// pixels once no queued copy touches them, see ResourcePixels), and everything else is
+// fixed at creation.
 class Texture11 final : public winapi_com::CountedObject<ID3D11Texture2D> {
  public:
   // The description is one that the device accepted. Throws std::bad_alloc when the pixels
@@ -34,13 +35,13 @@ class Texture11 final : public winapi_com::CountedObject<ID3D11Texture2D> {
   // Only under the device's lock.
   bool IsMapped() const { return mapped_; }
   void SetMapped(bool mapped) { mapped_ = mapped; }
-  PixelImage& image() { return image_; }
+  ResourcePixels& pixels() { return pixels_; }
 
  private:
   const qdx::ComPtr<Device11> device_;
   LiveObject live_{ObjectKind::kTexture11};
   const D3D11_TEXTURE2D_DESC desc_;
-  PixelImage image_;
+  ResourcePixels pixels_;
   bool mapped_ = false;
 };
 

@@ -59,7 +59,7 @@ HRESULT Device9::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSou
   if (from->Width() != to->Width() || from->Height() != to->Height()) return D3DERR_INVALIDCALL;
   std::lock_guard<DeviceLock> guard(lock_);
   if (source->IsLocked() || destination->IsLocked()) return D3DERR_INVALIDCALL;
-  destination->image().CopyRegion(source->image(), *from, to->left, to->top);
+  destination->pixels().QueueCopyFrom(source->pixels(), *from, to->left, to->top);
   return D3D_OK;
 }
 

@@ -2,13 +2,15 @@
 #pragma once
 
 #include "../com/com_object.h"
+#include "copy_engine.h"
 #include "d3d9.h"
 #include "device_lock.h"
 #include "live_objects.h"
 
 namespace winapi_d3d {
 
-// Thread-safe: copies and the lock state of its surfaces change only under lock().
+// Thread-safe: copies are queued and the lock state of its surfaces changes only under
+// lock(); the copies run on engine() (copy_engine.h).
 class Device9 final : public winapi_com::CountedObject<IDirect3DDevice9> {
  public:
   explicit Device9(IDirect3D9* direct3d);
@@ -23,11 +25,14 @@ class Device9 final : public winapi_com::CountedObject<IDirect3DDevice9> {
                                         D3DTEXTUREFILTERTYPE Filter) override;
 
   DeviceLock& lock() { return lock_; }
+  CopyEngine& engine() { return engine_; }
 
  private:
   LiveObject live_{ObjectKind::kDevice9};
   const qdx::ComPtr<IDirect3D9> direct3d_;
   DeviceLock lock_;
+  // Last, so that it is the first to go: it finishes its copies before the device ends.
+  CopyEngine engine_;
 };
 
 }  // namespace winapi_d3d

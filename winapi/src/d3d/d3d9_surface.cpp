@@ -9,7 +9,7 @@ namespace winapi_d3d {
 
 Surface9::Surface9(Device9* device, D3DFORMAT format, D3DPOOL pool, PixelLayout layout, UINT width,
                    UINT height)
-    : device_(device), format_(format), pool_(pool), image_(layout, width, height) {}
+    : device_(device), format_(format), pool_(pool), pixels_(device->engine(), layout, width, height) {}
 
 HRESULT Surface9::QueryInterface(REFIID riid, void** object) {
   const bool known = riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DSurface9;
@@ -27,17 +27,19 @@ D3DRESOURCETYPE Surface9::GetType() { return D3DRTYPE_SURFACE; }
 
 HRESULT Surface9::GetDesc(D3DSURFACE_DESC* pDesc) {
   if (!pDesc) return D3DERR_INVALIDCALL;
-  *pDesc = D3DSURFACE_DESC{format_,        D3DRTYPE_SURFACE, 0, pool_, D3DMULTISAMPLE_NONE, 0,
-                           image_.width(), image_.height()};
+  const PixelImage& image = pixels_.shape();
+  *pDesc = D3DSURFACE_DESC{format_,       D3DRTYPE_SURFACE, 0, pool_, D3DMULTISAMPLE_NONE, 0,
+                           image.width(), image.height()};
   return D3D_OK;
 }
 
 std::optional<PixelRect> Surface9::RegionOf(const RECT* rect) const {
-  if (!rect) return PixelRect{0, 0, image_.width(), image_.height()};
+  const PixelImage& image = pixels_.shape();
+  if (!rect) return PixelRect{0, 0, image.width(), image.height()};
   if (rect->left < 0 || rect->top < 0 || rect->right < 0 || rect->bottom < 0) return std::nullopt;
   const PixelRect region{static_cast<UINT>(rect->left), static_cast<UINT>(rect->top),
                          static_cast<UINT>(rect->right), static_cast<UINT>(rect->bottom)};
-  if (!image_.HoldsRegion(region)) return std::nullopt;
+  if (!image.HoldsRegion(region)) return std::nullopt;
   return region;
 }
 
@@ -47,11 +49,15 @@ HRESULT Surface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD
   if (!pLockedRect) return D3DERR_INVALIDCALL;
   const std::optional<PixelRect> region = RegionOf(pRect);
   if (!region) return D3DERR_INVALIDCALL;
-  std::lock_guard<DeviceLock> guard(device_->lock());
+  std::unique_lock<DeviceLock> guard(device_->lock());
   if (locked_) return D3DERR_INVALIDCALL;
+  if ((Flags & D3DLOCK_DONOTWAIT) && !pixels_.IsIdle()) return D3DERR_WASSTILLDRAWING;
+  pixels_.AwaitIdle(guard);
+  if (locked_) return D3DERR_INVALIDCALL;  // locked on another thread meanwhile
   locked_ = true;
-  pLockedRect->Pitch = static_cast<INT>(image_.pitch());
-  pLockedRect->pBits = image_.PixelAddress(region->left, region->top);
+  PixelImage& image = pixels_.image();
+  pLockedRect->Pitch = static_cast<INT>(image.pitch());
+  pLockedRect->pBits = image.PixelAddress(region->left, region->top);
   return D3D_OK;
 }
 

@@ -6,14 +6,15 @@
 #include "../com/com_object.h"
 #include "d3d9.h"
 #include "live_objects.h"
-#include "pixel_image.h"
+#include "resource_pixels.h"
 
 namespace winapi_d3d {
 
 class Device9;
 
-// Thread-safe: the lock state and the pixels are only touched under the device's lock, and
-// everything else is fixed at creation.
+// Thread-safe: the lock state and the pixels are only touched under the device's lock (the
+// pixels once no queued copy touches them, see ResourcePixels), and everything else is
+// fixed at creation.
 class Surface9 final : public winapi_com::CountedObject<IDirect3DSurface9> {
  public:
   // Throws std::bad_alloc when the pixels cannot be had.
@@ -35,14 +36,14 @@ class Surface9 final : public winapi_com::CountedObject<IDirect3DSurface9> {
   std::optional<PixelRect> RegionOf(const RECT* rect) const;
   // Only under the device's lock.
   bool IsLocked() const { return locked_; }
-  PixelImage& image() { return image_; }
+  ResourcePixels& pixels() { return pixels_; }
 
  private:
   const qdx::ComPtr<Device9> device_;
   LiveObject live_{ObjectKind::kSurface9};
   const D3DFORMAT format_;
   const D3DPOOL pool_;
-  PixelImage image_;
+  ResourcePixels pixels_;
   bool locked_ = false;
 };
 
