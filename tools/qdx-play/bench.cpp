@@ -19,6 +19,7 @@
 #include "sim/amfrt/amfrt_control.h"
 #include "thread_cpu.h"
 #include "winapi_control.h"
+#include "winapi_d3d_control.h"
 
 namespace qdxplay {
 namespace {
@@ -80,6 +81,7 @@ struct PassResult {
   FeedingCounts feeding;     // plug-in passes only
   uint64_t workerCpuNs = 0;  // plug-in passes: the threads that the plug-in started
   uint64_t hostCpuNs = 0;    // plug-in passes: the host's thread, in the plug-in's calls
+  uint64_t engineCpuNs = 0;  // plug-in passes: the device's copy engine, the GPU's part
 };
 
 constexpr auto kWaitLimit = std::chrono::milliseconds(30);
@@ -91,6 +93,7 @@ bool PluginPass(const DecoderDescriptor& descriptor, const HostStreamRecords& re
   std::optional<ThreadPin> pin;
   if (plan) pin.emplace(plan->others);
   const uint64_t workerCpuBefore = winapi_started_threads_cpu_ns();
+  const uint64_t engineCpuBefore = winapi_d3d_copy_engine_cpu_ns();
   uint32_t code = 0;
   std::unique_ptr<DecoderSession> session = DecoderSession::Create(descriptor, records, &code);
   if (!session) {
@@ -118,6 +121,7 @@ bool PluginPass(const DecoderDescriptor& descriptor, const HostStreamRecords& re
   result->hostCpuNs = ThreadCpuNs() - hostCpuBefore;
   session.reset();  // the worker has ended: all its time is counted
   result->workerCpuNs = winapi_started_threads_cpu_ns() - workerCpuBefore;
+  result->engineCpuNs = winapi_d3d_copy_engine_cpu_ns() - engineCpuBefore;
   return true;
 }
 
@@ -255,7 +259,7 @@ int RunBench(const BenchOptions& options) {
 
   Totals viaPlugin, viaOther;
   FeedingCounts feeding;  // summed over the plug-in's passes
-  uint64_t workerCpuNs = 0, hostCpuNs = 0;
+  uint64_t workerCpuNs = 0, hostCpuNs = 0, engineCpuNs = 0;
   std::vector<double> roundRatios;
   for (int round = 0; round < options.rounds; ++round) {
     // Every other round the other goes first, so that neither always runs on a warmer machine.
@@ -276,6 +280,7 @@ int RunBench(const BenchOptions& options) {
     feeding.Add(plugin.feeding);
     workerCpuNs += plugin.workerCpuNs;
     hostCpuNs += plugin.hostCpuNs;
+    engineCpuNs += plugin.engineCpuNs;
     const double pluginFps = Fps(plugin.frames, plugin.seconds);
     const double otherFps = Fps(reference.frames, reference.seconds);
     roundRatios.push_back(otherFps > 0 ? pluginFps / otherFps : 0.0);
@@ -303,12 +308,13 @@ int RunBench(const BenchOptions& options) {
     const double pictures = double(viaPlugin.frames);
     std::printf(
         "processor time a picture: the plug-in's worker %.2f us, the host's thread in PutData and GetFrame "
-        "(with its copy of each packet) %.2f us",
-        workerCpuNs / 1000.0 / pictures, hostCpuNs / 1000.0 / pictures);
+        "(with its copy of each packet) %.2f us; the device's copy engine (a GPU's work, on a thread of "
+        "its own) %.2f us",
+        workerCpuNs / 1000.0 / pictures, hostCpuNs / 1000.0 / pictures, engineCpuNs / 1000.0 / pictures);
     if (component) {
-      const double copyUs = component->CopyCpuUs(200);
-      std::printf("; the worker's copy of one %ux%u picture alone %.2f us", records.description.width,
-                  records.description.height, copyUs);
+      const CopyCost copy = component->CopyCpuUs(200);
+      std::printf("; the worker's copy of one %ux%u picture alone %.2f us, of which the engine's %.2f us",
+                  records.description.width, records.description.height, copy.workerUs, copy.engineUs);
     }
     std::printf("\n");
   }

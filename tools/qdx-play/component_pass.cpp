@@ -9,6 +9,7 @@
 #include "decoder/component_table.h"
 #include "decoder/d3d_copy.h"
 #include "thread_cpu.h"
+#include "winapi_d3d_control.h"
 
 namespace qdxplay {
 namespace {
@@ -161,7 +162,7 @@ bool ComponentRunner::Pass(uint64_t* frames, double* seconds, std::string* error
   return true;
 }
 
-double ComponentRunner::CopyCpuUs(int copies) {
+CopyCost ComponentRunner::CopyCpuUs(int copies) {
   // As many sources as the component has output surfaces and a few destinations, copied
   // round, so that the copies read and write memory that is not in the caches, as in a pass.
   constexpr int kSources = 16;
@@ -172,18 +173,25 @@ double ComponentRunner::CopyCpuUs(int copies) {
     for (qdx::AMFPtr<amf::AMFSurface>& surface : *surfaces) {
       context_->AllocSurface(memoryType_, amf::AMF_SURFACE_NV12, amf::amf_int32(desc.width),
                              amf::amf_int32(desc.height), surface.ReleaseAndGetAddressOf());
-      if (!surface) return -1;
+      if (!surface) return {-1, -1};
     }
   }
-  if (copies <= 0) return -1;
+  if (copies <= 0) return {-1, -1};
   auto copy = [&](int i) {
     CopyDecodedSurface(context_.Get(), memoryType_, sources[i % kSources].Get(),
                        destinations[i % kDestinations].Get());
   };
+  auto madeAll = [] {
+    while (winapi_d3d_unfinished_copies() != 0) std::this_thread::yield();
+  };
   for (int i = 0; i < kSources; ++i) copy(i);  // every surface touched once before the clock
+  madeAll();
+  const uint64_t engineStart = winapi_d3d_copy_engine_cpu_ns();
   const uint64_t start = ThreadCpuNs();
   for (int i = 0; i < copies; ++i) copy(i);
-  return double(ThreadCpuNs() - start) / 1000.0 / copies;
+  const double workerUs = double(ThreadCpuNs() - start) / 1000.0 / copies;
+  madeAll();
+  return {workerUs, double(winapi_d3d_copy_engine_cpu_ns() - engineStart) / 1000.0 / copies};
 }
 
 }  // namespace qdxplay

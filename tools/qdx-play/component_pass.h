@@ -20,6 +20,12 @@
 
 namespace qdxplay {
 
+// What one copy of a picture costs, in microseconds of processor time.
+struct CopyCost {
+  double workerUs;
+  double engineUs;
+};
+
 class ComponentRunner {
  public:
   // The buffers that the plug-in would submit for these packets: for H.264 the access units
@@ -35,9 +41,10 @@ class ComponentRunner {
   bool Pass(uint64_t* frames, double* seconds, std::string* error);
   // The processor time, in microseconds, of one copy of a picture of the stream's size as
   // the plug-in's worker makes it (its own copy routine, between surfaces of this context,
-  // from more of them than the caches hold), over `copies` copies; negative when no surface
-  // could be made.
-  double CopyCpuUs(int copies);
+  // from more of them than the caches hold), over `copies` copies: of the calling thread,
+  // and of the device's copy engine that makes the copies the calling thread queues;
+  // negative when no surface could be made.
+  CopyCost CopyCpuUs(int copies);
 
  private:
   ComponentRunner() = default;
