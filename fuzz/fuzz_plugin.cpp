@@ -109,7 +109,12 @@ bool Verbose() {
 template <typename... Args>
 void Trace(const char* format, Args... args) {
   if (!Verbose()) return;
-  std::fprintf(stderr, format, args...);
+  // Without arguments the text is written as it is: clang refuses a format that is not a
+  // literal when nothing follows it.
+  if constexpr (sizeof...(args) == 0)
+    std::fputs(format, stderr);
+  else
+    std::fprintf(stderr, format, args...);
   std::fputc('\n', stderr);
 }
 
