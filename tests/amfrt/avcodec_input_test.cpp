@@ -18,7 +18,8 @@ std::vector<Bytes> NalUnits(const Bytes& unit) {
   size_t i = 0, start = std::string::npos;
   auto close = [&](size_t end) {
     while (end > start && unit[end - 1] == 0) --end;
-    if (start != std::string::npos && end > start) nals.emplace_back(unit.begin() + start, unit.begin() + end);
+    if (start != std::string::npos && end > start)
+      nals.emplace_back(unit.begin() + start, unit.begin() + end);
   };
   while (i + 2 < unit.size()) {
     if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
@@ -64,8 +65,9 @@ class AvcodecInputTest : public RuntimeTest {
 
   std::vector<std::string> Decode(const std::vector<Packet>& packets) {
     std::vector<std::string> md5s;
-    EXPECT_TRUE(DecodeAll(context_.Get(), component_.Get(), packets,
-                          [&](amf::AMFSurface* surface) { md5s.push_back(Md5Hex(ReadSurface(surface).bytes)); }));
+    EXPECT_TRUE(DecodeAll(context_.Get(), component_.Get(), packets, [&](amf::AMFSurface* surface) {
+      md5s.push_back(Md5Hex(ReadSurface(surface).bytes));
+    }));
     return md5s;
   }
 
@@ -128,19 +130,19 @@ TEST_F(AvcodecInputTest, ABitDepthChangeKeepsDecodingInTheComponentsFormat) {
   std::vector<std::string> tenBit = Md5sOf(ReadFrameMd5(folder + "/hevc_main10.hevc.framemd5"));
   ASSERT_FALSE(packets.empty() || eightBit.empty() || tenBit.empty());
 
-  std::vector<PlanarPicture> runs[2];
+  std::vector<qdxplay::Picture> runs[2];
   for (amf::AMF_SURFACE_FORMAT format : {amf::AMF_SURFACE_NV12, amf::AMF_SURFACE_P010}) {
     context_ = NewContext(Device::Dx11);
     component_ = NewComponent(context_.Get(), u"AMFVideoDecoderHW_H265_MAIN10");
     ASSERT_EQ(component_->Init(format, 176, 144), amf::AMF_OK);
-    std::vector<PlanarPicture> pictures;
+    std::vector<qdxplay::Picture> pictures;
     ASSERT_TRUE(DecodeAll(context_.Get(), component_.Get(), packets,
                           [&](amf::AMFSurface* surface) { pictures.push_back(ReadSurface(surface)); }));
     ASSERT_EQ(pictures.size(), eightBit.size() + tenBit.size());
     const std::vector<std::string>& exact = format == amf::AMF_SURFACE_NV12 ? eightBit : tenBit;
     size_t first = format == amf::AMF_SURFACE_NV12 ? 0 : eightBit.size();
     for (size_t i = 0; i < pictures.size(); ++i) {
-      EXPECT_EQ(pictures[i].bits, format == amf::AMF_SURFACE_NV12 ? 8 : 10);
+      EXPECT_EQ(pictures[i].bitDepth, format == amf::AMF_SURFACE_NV12 ? 8 : 10);
       if (i >= first && i < first + exact.size()) {
         EXPECT_EQ(Md5Hex(pictures[i].bytes), exact[i - first]) << "picture " << i;
       }
@@ -150,8 +152,8 @@ TEST_F(AvcodecInputTest, ABitDepthChangeKeepsDecodingInTheComponentsFormat) {
     context_.Reset();
   }
   for (size_t i = 0; i < runs[0].size(); ++i) {
-    const PlanarPicture& nv12 = runs[0][i];
-    const PlanarPicture& p010 = runs[1][i];
+    const qdxplay::Picture& nv12 = runs[0][i];
+    const qdxplay::Picture& p010 = runs[1][i];
     ASSERT_EQ(nv12.bytes.size() * 2, p010.bytes.size());
     for (size_t k = 0; k < nv12.bytes.size(); ++k) {
       unsigned tenBitSample = p010.bytes[2 * k] | unsigned(p010.bytes[2 * k + 1]) << 8;
@@ -203,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Codecs, CorruptInputTest,
                                            Codec{"HEVC", u"AMFVideoDecoderHW_H265_HEVC", "hevc_main.hevc"},
                                            Codec{"MPEG2", u"AMFVideoDecoderUVD_MPEG2", "mpeg2_bframes.m2v"},
                                            Codec{"AV1", u"AMFVideoDecoderHW_AV1", "av1_8bit.ivf"}),
-                         [](const ::testing::TestParamInfo<Codec>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Codec>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace amfrt_test

@@ -134,7 +134,7 @@ class AvcodecStreamTest : public RuntimeTest, public ::testing::WithParamInterfa
     std::vector<ReferenceFrame> decoded;
     auto sink = [&](amf::AMFSurface* surface) {
       EXPECT_EQ(surface->GetMemoryType(), MemoryTypeOf(c.device));
-      PlanarPicture picture = ReadSurface(surface);
+      qdxplay::Picture picture = ReadSurface(surface);
       decoded.push_back(ReferenceFrame{picture.bytes.size(), Md5Hex(picture.bytes)});
     };
     ASSERT_TRUE(DecodeAll(context_.Get(), component_.Get(), packets, sink));
@@ -143,8 +143,8 @@ class AvcodecStreamTest : public RuntimeTest, public ::testing::WithParamInterfa
     int mismatches = 0;
     for (size_t i = 0; i < std::min(decoded.size(), reference.size()) && mismatches < 5; ++i) {
       bool same = decoded[i].md5 == reference[i].md5 && decoded[i].size == reference[i].size;
-      EXPECT_TRUE(same) << "frame " << i << ": " << decoded[i].size << " bytes " << decoded[i].md5 << ", FFmpeg's "
-                        << reference[i].size << " bytes " << reference[i].md5;
+      EXPECT_TRUE(same) << "frame " << i << ": " << decoded[i].size << " bytes " << decoded[i].md5
+                        << ", FFmpeg's " << reference[i].size << " bytes " << reference[i].md5;
       mismatches += !same;
     }
   }

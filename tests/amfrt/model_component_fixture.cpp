@@ -74,11 +74,11 @@ AMFPtr<amf::AMFSurface> ModelComponentTest::NextSurface(std::chrono::millisecond
 
 ::testing::AssertionResult ModelComponentTest::HoldsModelPicture(amf::AMFSurface* surface, int n, int index) {
   if (!surface) return ::testing::AssertionFailure() << "no surface";
-  PlanarPicture picture = ReadSurface(surface);
+  qdxplay::Picture picture = ReadSurface(surface);
   int bits = format_ == amf::AMF_SURFACE_P010 ? 10 : 8;
-  if (picture.width != width_ || picture.height != height_ || picture.bits != bits) {
-    return ::testing::AssertionFailure() << "picture " << picture.width << "x" << picture.height << " of "
-                                         << picture.bits << " bits";
+  if (picture.width != width_ || picture.height != height_ || picture.bitDepth != bits) {
+    return ::testing::AssertionFailure()
+           << "picture " << picture.width << "x" << picture.height << " of " << picture.bitDepth << " bits";
   }
   std::vector<uint8_t> bytes = InputBytes(n);
   uint32_t seed = amfrt::ModelSeed(bytes.data(), bytes.size());
@@ -88,7 +88,7 @@ AMFPtr<amf::AMFSurface> ModelComponentTest::NextSurface(std::chrono::millisecond
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         unsigned expected = amfrt::ModelSample(seed, index, plane, x, y, bits);
-        unsigned actual = picture.Sample(plane, x, y);
+        unsigned actual = SampleAt(picture, plane, x, y);
         if (actual != expected) {
           return ::testing::AssertionFailure() << "input " << n << " plane " << plane << " (" << x << "," << y
                                                << "): " << actual << " instead of " << expected;

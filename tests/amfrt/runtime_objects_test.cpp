@@ -252,8 +252,9 @@ TEST_P(RuntimeSurfaceTest, SurfaceLivesOnTheContextsDeviceWithTwoPlanes) {
     ASSERT_EQ(static_cast<IDirect3DSurface9*>(native)->GetDesc(&desc), D3D_OK);
     EXPECT_EQ(desc.Width, evenWidth);
     EXPECT_EQ(desc.Height, evenHeight);
-    EXPECT_EQ(desc.Format, static_cast<D3DFORMAT>(c.format == amf::AMF_SURFACE_P010 ? MAKEFOURCC('P', '0', '1', '0')
-                                                                                   : MAKEFOURCC('N', 'V', '1', '2')));
+    EXPECT_EQ(desc.Format,
+              static_cast<D3DFORMAT>(c.format == amf::AMF_SURFACE_P010 ? MAKEFOURCC('P', '0', '1', '0')
+                                                                       : MAKEFOURCC('N', 'V', '1', '2')));
   } else {
     D3D11_TEXTURE2D_DESC desc{};
     static_cast<ID3D11Texture2D*>(native)->GetDesc(&desc);
@@ -271,18 +272,18 @@ TEST_P(RuntimeSurfaceTest, SurfaceLivesOnTheContextsDeviceWithTwoPlanes) {
   EXPECT_EQ(amfrt_live_objects("surface"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RuntimeSurfaceTest,
-    ::testing::Values(SurfaceCase{Device::Dx9, amf::AMF_SURFACE_NV12, 176, 144},
-                      SurfaceCase{Device::Dx9, amf::AMF_SURFACE_P010, 64, 48},
-                      SurfaceCase{Device::Dx11, amf::AMF_SURFACE_NV12, 1920, 1080},
-                      SurfaceCase{Device::Dx11, amf::AMF_SURFACE_P010, 33, 17},
-                      SurfaceCase{Device::Dx9, amf::AMF_SURFACE_NV12, 1, 1}),
-    [](const ::testing::TestParamInfo<SurfaceCase>& info) {
-      const SurfaceCase& c = info.param;
-      return std::string(DeviceName(c.device)) + (c.format == amf::AMF_SURFACE_P010 ? "P010_" : "NV12_") +
-             std::to_string(c.width) + "x" + std::to_string(c.height);
-    });
+INSTANTIATE_TEST_SUITE_P(Kinds, RuntimeSurfaceTest,
+                         ::testing::Values(SurfaceCase{Device::Dx9, amf::AMF_SURFACE_NV12, 176, 144},
+                                           SurfaceCase{Device::Dx9, amf::AMF_SURFACE_P010, 64, 48},
+                                           SurfaceCase{Device::Dx11, amf::AMF_SURFACE_NV12, 1920, 1080},
+                                           SurfaceCase{Device::Dx11, amf::AMF_SURFACE_P010, 33, 17},
+                                           SurfaceCase{Device::Dx9, amf::AMF_SURFACE_NV12, 1, 1}),
+                         [](const ::testing::TestParamInfo<SurfaceCase>& info) {
+                           const SurfaceCase& c = info.param;
+                           return std::string(DeviceName(c.device)) +
+                                  (c.format == amf::AMF_SURFACE_P010 ? "P010_" : "NV12_") +
+                                  std::to_string(c.width) + "x" + std::to_string(c.height);
+                         });
 
 TEST_F(RuntimeObjectsTest, SurfaceRequestsThatNoDeviceCanHoldAreRefused) {
   auto context = NewContext(Device::Dx11);
@@ -322,7 +323,7 @@ TEST_F(RuntimeObjectsTest, SurfacesOutliveTheirContextsTermination) {
             amf::AMF_OK);
   EXPECT_EQ(context->Terminate(), amf::AMF_OK);
   context.Reset();
-  PlanarPicture picture = ReadSurface(surface.Get());
+  qdxplay::Picture picture = ReadSurface(surface.Get());
   EXPECT_EQ(picture.width, 32);
   EXPECT_EQ(Md5Hex(picture.bytes), Md5Hex(std::vector<uint8_t>(32 * 32 * 3 / 2, 0)));
 }

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
-#include "picture.h"  // tools/qdx-play
 #include "platform/platform.h"
 #include "qdx/ref_ptr.h"
 
@@ -17,19 +14,12 @@ namespace {
 
 // The planar picture of a resource's NV12 / P010 memory, luma rows then chroma rows, as
 // qdx-play turns the frames it reads back into planar ones.
-PlanarPicture Deinterleave(const uint8_t* luma, const uint8_t* chroma, size_t pitch, int width, int height,
-                           bool p010) {
-  qdxplay::Picture planar =
-      qdxplay::PlanarFromSemiPlanar({luma, chroma, pitch, width, height, p010 ? 10 : 8});
-  PlanarPicture picture;
-  picture.width = planar.width;
-  picture.height = planar.height;
-  picture.bits = planar.bitDepth;
-  picture.bytes = std::move(planar.bytes);
-  return picture;
+qdxplay::Picture Deinterleave(const uint8_t* luma, const uint8_t* chroma, size_t pitch, int width, int height,
+                              bool p010) {
+  return qdxplay::PlanarFromSemiPlanar({luma, chroma, pitch, width, height, p010 ? 10 : 8});
 }
 
-PlanarPicture ReadDx9(IDirect3DSurface9* surface, int width, int height, bool p010) {
+qdxplay::Picture ReadDx9(IDirect3DSurface9* surface, int width, int height, bool p010) {
   D3DSURFACE_DESC desc{};
   EXPECT_EQ(surface->GetDesc(&desc), D3D_OK);
   D3DLOCKED_RECT locked{};
@@ -39,12 +29,12 @@ PlanarPicture ReadDx9(IDirect3DSurface9* surface, int width, int height, bool p0
   }
   auto* bits = static_cast<const uint8_t*>(locked.pBits);
   size_t pitch = static_cast<size_t>(locked.Pitch);
-  PlanarPicture picture = Deinterleave(bits, bits + pitch * desc.Height, pitch, width, height, p010);
+  qdxplay::Picture picture = Deinterleave(bits, bits + pitch * desc.Height, pitch, width, height, p010);
   surface->UnlockRect();
   return picture;
 }
 
-PlanarPicture ReadDx11(ID3D11Texture2D* texture, int width, int height, bool p010) {
+qdxplay::Picture ReadDx11(ID3D11Texture2D* texture, int width, int height, bool p010) {
   D3D11_TEXTURE2D_DESC desc{};
   texture->GetDesc(&desc);
   desc.Usage = D3D11_USAGE_STAGING;
@@ -66,26 +56,28 @@ PlanarPicture ReadDx11(ID3D11Texture2D* texture, int width, int height, bool p01
     return {};
   }
   auto* bytes = static_cast<const uint8_t*>(mapped.pData);
-  PlanarPicture picture = Deinterleave(bytes, bytes + size_t(mapped.RowPitch) * desc.Height, mapped.RowPitch,
-                                       width, height, p010);
+  qdxplay::Picture picture = Deinterleave(bytes, bytes + size_t(mapped.RowPitch) * desc.Height,
+                                          mapped.RowPitch, width, height, p010);
   context->Unmap(staging.Get(), 0);
   return picture;
 }
 
 }  // namespace
 
-unsigned PlanarPicture::Sample(int plane, int x, int y) const {
-  int bytesPer = bits == 8 ? 1 : 2;
+unsigned SampleAt(const qdxplay::Picture& picture, int plane, int x, int y) {
+  const int width = picture.width;
+  const int height = picture.height;
+  int bytesPer = picture.bitDepth == 8 ? 1 : 2;
   int chromaWidth = (width + 1) / 2;
   int chromaHeight = (height + 1) / 2;
   size_t offset = plane == 0 ? size_t(y) * width + x
                              : size_t(width) * height + size_t(plane - 1) * chromaWidth * chromaHeight +
                                    size_t(y) * chromaWidth + x;
-  const uint8_t* at = &bytes[offset * bytesPer];
+  const uint8_t* at = &picture.bytes[offset * bytesPer];
   return bytesPer == 1 ? at[0] : at[0] | unsigned(at[1]) << 8;
 }
 
-PlanarPicture ReadSurface(amf::AMFSurface* surface) {
+qdxplay::Picture ReadSurface(amf::AMFSurface* surface) {
   amf::AMFPlane* luma = surface->GetPlane(amf::AMF_PLANE_Y);
   if (!luma) {
     ADD_FAILURE() << "surface without a luma plane";

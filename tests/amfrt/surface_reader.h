@@ -7,22 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "picture.h"  // tools/qdx-play
 #include "platform/amf/interfaces.h"
 
 namespace amfrt_test {
 
-struct PlanarPicture {
-  int width = 0;
-  int height = 0;
-  int bits = 8;
-  std::vector<uint8_t> bytes;  // Y, U, V; 10-bit samples as 16-bit little-endian words
-
-  // The sample at (x, y) of plane 0 (Y), 1 (U) or 2 (V).
-  unsigned Sample(int plane, int x, int y) const;
-};
+// The sample at (x, y) of plane 0 (Y), 1 (U) or 2 (V) of a planar picture.
+unsigned SampleAt(const qdxplay::Picture& picture, int plane, int x, int y);
 
 // Fails the calling test (ADD_FAILURE) and returns an empty picture when it cannot read.
-PlanarPicture ReadSurface(amf::AMFSurface* surface);
+qdxplay::Picture ReadSurface(amf::AMFSurface* surface);
 std::string Md5Hex(const std::vector<uint8_t>& bytes);
 
 }  // namespace amfrt_test
