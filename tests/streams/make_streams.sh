@@ -24,27 +24,32 @@ framemd5() {
   mv "$work/$2.framemd5" "$out/$2.framemd5"
 }
 
+# made NAME: whether the stream and its framemd5 are there already.
+made() {
+  [ -s "$out/$1" ] && [ -s "$out/$1.framemd5" ]
+}
+
+# finish NAME: the stream made in $work moves into place, and FFmpeg's framemd5 joins it.
+finish() {
+  mv "$work/$1" "$out/$1"
+  framemd5 "$out/$1" "$1"
+}
+
 stream() {
   name=$1
   shift
-  if [ -s "$out/$name" ] && [ -s "$out/$name.framemd5" ]; then
-    return 0
-  fi
+  made "$name" && return 0
   ffmpeg -nostdin -v error -y -threads 1 "$@" "$work/$name"
-  mv "$work/$name" "$out/$name"
-  framemd5 "$out/$name" "$name"
+  finish "$name"
 }
 
 joined() {
   name=$1
   shift
-  if [ -s "$out/$name" ] && [ -s "$out/$name.framemd5" ]; then
-    return 0
-  fi
+  made "$name" && return 0
   rm -f "$work/$name"
   for part in "$@"; do cat "$out/$part" >> "$work/$name"; done
-  mv "$work/$name" "$out/$name"
-  framemd5 "$out/$name" "$name"
+  finish "$name"
 }
 
 reference() {
@@ -58,17 +63,14 @@ reference() {
 # began there.
 from_packet() {
   name=$1
-  if [ -s "$out/$name" ] && [ -s "$out/$name.framemd5" ]; then
-    return 0
-  fi
+  made "$name" && return 0
   position=$(ffprobe -v error -show_entries packet=pos -of csv=p=0 "$out/$2" | sed -n "$(($3 + 1))p")
   if [ -z "$position" ]; then
     echo "$2 has no packet $3" >&2
     exit 1
   fi
   tail -c +"$((position + 1))" "$out/$2" > "$work/$name"
-  mv "$work/$name" "$out/$name"
-  framemd5 "$out/$name" "$name"
+  finish "$name"
 }
 
 qcif="-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 20"
