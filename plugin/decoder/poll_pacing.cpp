@@ -2,35 +2,53 @@
 
 #include <algorithm>
 
+namespace {
+
+uint32_t MicrosecondsBetween(PollPacing::Clock::time_point from, PollPacing::Clock::time_point to,
+                             uint32_t cap) {
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(to - from).count();
+  return uint32_t(std::clamp<long long>(us, 0, cap));
+}
+
+}  // namespace
+
 uint32_t PollPacing::NextWaitUs(Clock::time_point now) {
   uint32_t wait;
   if (m_emptyQueries == 0) {
     m_stretchStart = now;
     m_growFrom = now + std::chrono::microseconds(std::max(kEvenStretchUs, 2 * m_pictureUs));
-    m_stepUs = std::max(kShortestWaitUs, m_pictureUs / 4);
-    // Three quarters: the picture is rarely ready before that, and the steps after it
-    // find it soon after.
-    wait = m_pictureUs / 4 * 3;
+    m_stepUs = std::max(kShortestWaitUs, m_pictureUs / 8);
+    // A sixteenth past the time learnt: found at once most of the time, late by little.
+    wait = m_pictureUs + m_pictureUs / 16;
   } else {
     if (now >= m_growFrom) m_stepUs = std::min(kLongestWaitUs, m_stepUs + m_stepUs / 2);
     wait = m_stepUs;
   }
   ++m_emptyQueries;
+  m_lastQuery = now;
   return std::clamp(wait, kShortestWaitUs, kLongestWaitUs);
 }
 
 void PollPacing::OutputTaken(Clock::time_point now) {
   if (m_emptyQueries == 0) return;
+  const uint32_t queries = m_emptyQueries;
   m_emptyQueries = 0;
-  const auto stretch = std::chrono::duration_cast<std::chrono::microseconds>(now - m_stretchStart).count();
-  const uint32_t stretchUs = uint32_t(std::clamp<long long>(stretch, 0, kLongestWaitUs));
+  const uint32_t stretchUs = MicrosecondsBetween(m_stretchStart, now, kLongestWaitUs);
   if (m_pictureUs == 0) {
     // The first picture of a stream also pays for what is done once (surfaces made and
     // touched the first time): half of it is nearer what the next ones take.
-    m_pictureUs = stretchUs / 2;
-  } else if (stretchUs < m_pictureUs) {
-    m_pictureUs = stretchUs;
-  } else {
-    m_pictureUs = (m_pictureUs * 3 + stretchUs) / 4;
+    m_pictureUs = std::max(1u, stretchUs / 2);
+    return;
   }
+  if (queries == 1) {
+    // Found by the first wait: ready at some moment before it. Creep towards that moment.
+    m_pictureUs = std::min(stretchUs, m_pictureUs - m_pictureUs / 32);
+    return;
+  }
+  // Ready between the last empty query and this one.
+  const uint32_t readyUs = MicrosecondsBetween(m_stretchStart, m_lastQuery, kLongestWaitUs) +
+                           MicrosecondsBetween(m_lastQuery, now, kLongestWaitUs) / 2;
+  const bool heldLong = now >= m_growFrom;
+  const int64_t difference = int64_t(std::min(readyUs, kLongestWaitUs)) - int64_t(m_pictureUs);
+  m_pictureUs = uint32_t(std::max<int64_t>(1, int64_t(m_pictureUs) + difference / (heldLong ? 4 : 2)));
 }

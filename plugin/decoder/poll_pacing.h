@@ -1,20 +1,26 @@
 // How long the output side waits before asking the component again while it holds input
 // that it has not answered. The runtime tells nobody when a picture is ready, so the
 // worker (and the end-of-stream collection) must ask; asking too late stalls a fast
-// decoder and delays the frame, asking too often burns processor time.
+// decoder and delays the frame, asking too early costs a wake-up that finds nothing (a
+// sleep and a wake cost a thread more than copying a small picture).
 //
-// A stretch is the run of empty queries between two outputs. Its first wait is most of
-// what a picture took lately (a decoder's time per picture changes slowly). The waits
-// after it are short steps, a quarter of that time (kShortestWaitUs at least), so that a
-// picture is found soon after it is ready, also the first of a stream, whose time is not
-// known yet. Once a stretch has lasted twice what a picture took (kEvenStretchUs at least),
-// each step grows by half, so that a component that keeps something for long (a picture
-// it holds back, an input that gives none) is asked less and less often, at most every
-// kLongestWaitUs.
+// A stretch is the run of empty queries between two outputs. Its first wait aims just past
+// the moment when the picture should be ready, by what a picture took lately (a decoder's
+// time per picture changes slowly), so that one wake-up a picture is the rule. A wait that
+// finds nothing is followed by short steps, an eighth of that time (kShortestWaitUs at
+// least), so that a picture is found soon after it is ready, also the first of a stream,
+// whose time is not known yet. Once a stretch has lasted twice what a picture took
+// (kEvenStretchUs at least), each step grows by half, so that a component that keeps
+// something for long (a picture it holds back, an input that gives none) is asked less
+// and less often, at most every kLongestWaitUs.
 //
-// What a picture took is learnt from the stretches: the first counts half, a shorter one is
-// believed at once (the first wait then shrinks until it falls short again), a longer one
-// moves it a quarter of the way, so that one slow picture does not make the next ones late.
+// What a picture took is learnt from each stretch. A picture found by the first wait was
+// ready at some moment before it, so the time is then taken a little shorter (or, when even
+// less had passed, that much): the first wait creeps towards the moment the picture comes,
+// and so also learns how late the timer ends its waits. One found by a later step was ready
+// between the last two queries, whose midpoint moves the time half of the way (a quarter
+// after a long stretch, in which the picture may have been held back). The first picture of
+// a stream counts half.
 //
 // Threading: not thread-safe; one user at a time (the worker, or the end-of-stream
 // collection while the worker is stopped).
@@ -40,10 +46,10 @@ class PollPacing {
  private:
   // How long a stretch at least takes even steps before they begin to grow.
   static constexpr uint32_t kEvenStretchUs = 5000;
-
   uint32_t m_emptyQueries = 0;
   uint32_t m_stepUs = kShortestWaitUs;  // the current short step of this stretch
   Clock::time_point m_stretchStart;
-  Clock::time_point m_growFrom;  // when this stretch's steps begin to grow
-  uint32_t m_pictureUs = 0;      // what a picture took lately; 0 before the first one
+  Clock::time_point m_lastQuery;  // the last empty query of this stretch
+  Clock::time_point m_growFrom;   // when this stretch's steps begin to grow
+  uint32_t m_pictureUs = 0;       // what a picture took lately; 0 before the first one
 };

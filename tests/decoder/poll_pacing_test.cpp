@@ -35,6 +35,7 @@ TEST(PollPacing, AFirstStretchTakesShortStepsFor5MsThenStepsThatGrowByHalfUpToTh
   EXPECT_EQ(waits.back(), PollPacing::kLongestWaitUs);
 }
 
+<<<<<<< HEAD
 TEST(PollPacing, AStretchBeginsWithMostOfWhatAPictureTookLately) {
   PollPacing pacing;
   Clock::time_point now{};
@@ -52,6 +53,8 @@ TEST(PollPacing, AStretchBeginsWithMostOfWhatAPictureTookLately) {
   EXPECT_EQ(pacing.NextWaitUs(now), 400u / 4 * 3);
 }
 
+=======
+>>>>>>> b97e195 (decoder: poll pacing aims its first wait just past the picture's time)
 TEST(PollPacing, OutputsWithoutAWaitAndForgottenStretchesTeachNothing) {
   PollPacing pacing;
   Clock::time_point end;
@@ -59,6 +62,84 @@ TEST(PollPacing, OutputsWithoutAWaitAndForgottenStretchesTeachNothing) {
   pacing.Forget();  // the component gave everything back, say by a flush
   pacing.OutputTaken(end + microseconds(5000));
   EXPECT_EQ(pacing.NextWaitUs(end), PollPacing::kShortestWaitUs);
+}
+
+// A component that makes each picture `pictureUs` (give or take a few per cent) after the
+// worker began to wait for it, the picture time changing to `laterPictureUs` halfway, and a
+// timer that ends every wait `latenessUs` late. The worker queries, waits what the pacing
+// says when it finds nothing, and begins the next stretch right after each output.
+struct PacedComponentCase {
+  uint32_t pictureUs;
+  uint32_t laterPictureUs;
+  uint32_t latenessUs;
+};
+
+class PollPacingAgainstAComponent : public testing::TestWithParam<PacedComponentCase> {};
+
+TEST_P(PollPacingAgainstAComponent, FindsMostPicturesWithOneWakeUpSoonAfterTheyAreReady) {
+  const PacedComponentCase& c = GetParam();
+  PollPacing pacing;
+  Clock::time_point now{};
+  constexpr int kPictures = 400;
+  constexpr int kWarmUp = 40;  // of each half: what the pacing needs to learn the time
+  uint64_t wakeUps = 0, delayUs = 0, measured = 0;
+  uint32_t longestWaitUs = 0, shortestWaitUs = PollPacing::kLongestWaitUs;
+  for (int i = 0; i < kPictures; ++i) {
+    const uint32_t pictureUs = i < kPictures / 2 ? c.pictureUs : c.laterPictureUs;
+    const int jitterPercent = int((i * 7919u) % 11) - 5;  // -5 .. +5, spread evenly
+    const Clock::time_point ready = now + microseconds(pictureUs + int64_t(pictureUs) * jitterPercent / 100);
+    uint64_t pictureWakeUps = 0;
+    while (now < ready) {
+      const uint32_t wait = pacing.NextWaitUs(now);
+      longestWaitUs = std::max(longestWaitUs, wait);
+      shortestWaitUs = std::min(shortestWaitUs, wait);
+      now += microseconds(wait + c.latenessUs);
+      ++pictureWakeUps;
+    }
+    pacing.OutputTaken(now);
+    if (i % (kPictures / 2) >= kWarmUp) {
+      wakeUps += pictureWakeUps;
+      delayUs += std::chrono::duration_cast<microseconds>(now - ready).count();
+      ++measured;
+    }
+    now += microseconds(10);  // the copy
+  }
+  const double wakeUpsPerPicture = double(wakeUps) / double(measured);
+  const double meanDelayUs = double(delayUs) / double(measured);
+  const uint32_t laterUs = std::max(c.pictureUs, c.laterPictureUs);
+  EXPECT_LE(wakeUpsPerPicture, 1.4);
+  EXPECT_GE(wakeUpsPerPicture, 1.0);
+  EXPECT_LE(meanDelayUs, laterUs / 8 + 60) << wakeUpsPerPicture << " wake-ups a picture";
+  EXPECT_LE(longestWaitUs, PollPacing::kLongestWaitUs);
+  EXPECT_GE(shortestWaitUs, PollPacing::kShortestWaitUs);  // never a wait that is no wait
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PollPacingAgainstAComponent,
+                         testing::Values(PacedComponentCase{250, 250, 0}, PacedComponentCase{250, 250, 150},
+                                         PacedComponentCase{1000, 1000, 80},
+                                         PacedComponentCase{5000, 5000, 80},
+                                         PacedComponentCase{1000, 2500, 80},
+                                         PacedComponentCase{2500, 600, 80}));
+
+TEST(PollPacing, APictureHeldBackLongMovesTheTimeLearntOnlyAQuarterOfTheWay) {
+  PollPacing pacing;
+  Clock::time_point now{};
+  Clock::time_point end;
+  // The first picture counts half: 1000 us learnt from a stretch of 2 ms.
+  Stretch(pacing, now, 20, &end);
+  pacing.OutputTaken(now + microseconds(2000));
+  now += microseconds(100000);
+  // 1000 us, and a sixteenth past it.
+  EXPECT_EQ(pacing.NextWaitUs(now), 1062u);
+  // Held back for 20 ms: the steps had begun to grow.
+  Clock::time_point query = now + microseconds(1062);
+  while (query < now + microseconds(20000)) query += microseconds(pacing.NextWaitUs(query));
+  pacing.OutputTaken(query);
+  now += microseconds(100000);
+  // A quarter of the way from 1 ms to about 20 ms is about 5.75 ms; believed wholly, 20 ms.
+  const uint32_t first = pacing.NextWaitUs(now);
+  EXPECT_GT(first, 4000u);
+  EXPECT_LT(first, 8000u);
 }
 
 }  // namespace
