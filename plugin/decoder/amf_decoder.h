@@ -127,9 +127,11 @@ class CAMFDecoder : public BaseThread {
 
   // The handshake between PutData and the worker (handshake.cpp): a flag remembers a
   // signal given before anyone waited. AwaitSignal waits at most `milliseconds` unless
-  // the flag is already set, and returns with m_stateMutex held.
-  void RaiseSignal(HANDLE event, uint32_t& flag);
-  std::unique_lock<std::mutex> AwaitSignal(HANDLE event, const uint32_t& flag, DWORD milliseconds);
+  // the flag is already set, and returns with m_stateMutex held; `awaited` is true while
+  // it waits, and RaiseSignal sets the event only then. One side waits on each event.
+  void RaiseSignal(HANDLE event, uint32_t& flag, const bool& awaited);
+  std::unique_lock<std::mutex> AwaitSignal(HANDLE event, const uint32_t& flag, bool& awaited,
+                                           DWORD milliseconds);
   // PutData's wait for the worker to take output, `milliseconds` at most; false when Close
   // began meanwhile.
   bool WaitForRoom(DWORD milliseconds);
@@ -174,6 +176,8 @@ class CAMFDecoder : public BaseThread {
   std::atomic<bool> m_bClosing{false};
   uint32_t m_bInputSubmitted = 0;
   uint32_t m_bOutputProduced = 0;
+  bool m_bInputAwaited = false;   // the worker waits on m_hInputEvent (under m_stateMutex)
+  bool m_bOutputAwaited = false;  // PutData waits on m_hOutputEvent (under m_stateMutex)
   uint32_t m_surfaceFormat = 0;
   std::atomic<uint32_t> m_bReady{0};
   uint32_t m_bWorkerExited = 0;

@@ -4,26 +4,31 @@
 #include "decoder/amf_decoder.h"
 #include "threading/single_lock.h"
 
-void CAMFDecoder::RaiseSignal(HANDLE event, uint32_t& flag) {
+void CAMFDecoder::RaiseSignal(HANDLE event, uint32_t& flag, const bool& awaited) {
   std::lock_guard<std::mutex> stateLock(m_stateMutex);
   flag = 1;
-  SetEvent(event);
+  // A side that is not waiting looks at the flag before it waits: the event, a system call
+  // each time, is needed only by a side that waits already.
+  if (awaited) SetEvent(event);
 }
 
-std::unique_lock<std::mutex> CAMFDecoder::AwaitSignal(HANDLE event, const uint32_t& flag,
+std::unique_lock<std::mutex> CAMFDecoder::AwaitSignal(HANDLE event, const uint32_t& flag, bool& awaited,
                                                       DWORD milliseconds) {
   std::unique_lock<std::mutex> stateLock(m_stateMutex);
   if (!flag) {
     ResetEvent(event);
+    awaited = true;
     stateLock.unlock();
     WaitForSingleObject(event, milliseconds);
     stateLock.lock();
+    awaited = false;
   }
   return stateLock;
 }
 
 bool CAMFDecoder::WaitForRoom(DWORD milliseconds) {
-  std::unique_lock<std::mutex> stateLock = AwaitSignal(m_hOutputEvent, m_bOutputProduced, milliseconds);
+  std::unique_lock<std::mutex> stateLock =
+      AwaitSignal(m_hOutputEvent, m_bOutputProduced, m_bOutputAwaited, milliseconds);
   if (m_bClosing) return false;
   m_bOutputProduced = 0;
   return true;
@@ -35,7 +40,8 @@ bool CAMFDecoder::WorkerRuns() {
 }
 
 void CAMFDecoder::WaitForInput() {
-  std::unique_lock<std::mutex> stateLock = AwaitSignal(m_hInputEvent, m_bInputSubmitted, kHandshakeWaitMs);
+  std::unique_lock<std::mutex> stateLock =
+      AwaitSignal(m_hInputEvent, m_bInputSubmitted, m_bInputAwaited, kHandshakeWaitMs);
   m_bInputSubmitted = 0;
 }
 
@@ -66,6 +72,6 @@ void CAMFDecoder::NoteSubmission(amf::AMF_RESULT result) {
 void CAMFDecoder::StopWorker() {
   Stop();
   // A worker waiting for input would see the stop only when its wait ends.
-  RaiseSignal(m_hInputEvent, m_bInputSubmitted);
+  RaiseSignal(m_hInputEvent, m_bInputSubmitted, m_bInputAwaited);
   Join();
 }

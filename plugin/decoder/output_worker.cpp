@@ -54,7 +54,7 @@ CAMFDecoder::FetchStep CAMFDecoder::FetchOneOutput() {
   // The component has its surface back only now: PutData, refused for want of surfaces,
   // may find room from here on.
   output.Reset();
-  RaiseSignal(m_hOutputEvent, m_bOutputProduced);
+  RaiseSignal(m_hOutputEvent, m_bOutputProduced, m_bOutputAwaited);
   return step;
 }
 

@@ -106,7 +106,7 @@ int32_t CAMFDecoder::RunSubmissionPasses(const MediaPacket* copyPacket, uint64_t
         return 0;
       }
       NoteSubmission(res);
-      RaiseSignal(m_hInputEvent, m_bInputSubmitted);
+      RaiseSignal(m_hInputEvent, m_bInputSubmitted, m_bInputAwaited);
       if (res == amf::AMF_NEED_MORE_INPUT) {
         // Complete access units that the parser still holds wait for the next call.
         if (!endOfStream) return 0;
