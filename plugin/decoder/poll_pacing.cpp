@@ -26,7 +26,8 @@ uint32_t PollPacing::NextWaitUs(Clock::time_point now) {
   }
   ++m_emptyQueries;
   m_lastQuery = now;
-  return std::clamp(wait, kShortestWaitUs, kLongestWaitUs);
+  m_lastWaitUs = std::clamp(wait, kShortestWaitUs, kLongestWaitUs);
+  return m_lastWaitUs;
 }
 
 void PollPacing::OutputTaken(Clock::time_point now) {
@@ -45,10 +46,16 @@ void PollPacing::OutputTaken(Clock::time_point now) {
     m_pictureUs = std::min(stretchUs, m_pictureUs - m_pictureUs / 32);
     return;
   }
-  // Ready between the last empty query and this one.
+  // Ready between the last empty query and this one; a wait that ended far later than it
+  // was meant to (a busy machine) says only that the picture came after the query.
   const uint32_t readyUs = MicrosecondsBetween(m_stretchStart, m_lastQuery, kLongestWaitUs) +
-                           MicrosecondsBetween(m_lastQuery, now, kLongestWaitUs) / 2;
-  const bool heldLong = now >= m_growFrom;
-  const int64_t difference = int64_t(std::min(readyUs, kLongestWaitUs)) - int64_t(m_pictureUs);
-  m_pictureUs = uint32_t(std::max<int64_t>(1, int64_t(m_pictureUs) + difference / (heldLong ? 4 : 2)));
+                           MicrosecondsBetween(m_lastQuery, now, m_lastWaitUs) / 2;
+  if (readyUs <= m_pictureUs) {
+    m_pictureUs = std::max(1u, readyUs);
+    return;
+  }
+  // Later than learnt: half of the way, but an eighth more at most, so that a picture held
+  // back or delayed once does not make the next ones late; a decoder that really slowed
+  // down is followed within a few pictures.
+  m_pictureUs += std::min((readyUs - m_pictureUs) / 2, std::max(1u, m_pictureUs / 8));
 }

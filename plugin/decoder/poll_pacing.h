@@ -18,9 +18,11 @@
 // ready at some moment before it, so the time is then taken a little shorter (or, when even
 // less had passed, that much): the first wait creeps towards the moment the picture comes,
 // and so also learns how late the timer ends its waits. One found by a later step was ready
-// between the last two queries, whose midpoint moves the time half of the way (a quarter
-// after a long stretch, in which the picture may have been held back). The first picture of
-// a stream counts half.
+// between the last two queries, at their midpoint (taken no later than the wait meant to end
+// there); the time moves half of the way there, by an eighth at most, so that a picture held
+// back or delayed once does not make the next ones late. Overestimating costs every picture
+// latency until the creep undoes it, underestimating costs a wake-up: the time learnt is
+// quick to fall and slow to rise. The first picture of a stream counts half.
 //
 // Threading: not thread-safe; one user at a time (the worker, or the end-of-stream
 // collection while the worker is stopped).
@@ -50,6 +52,7 @@ class PollPacing {
   uint32_t m_stepUs = kShortestWaitUs;  // the current short step of this stretch
   Clock::time_point m_stretchStart;
   Clock::time_point m_lastQuery;  // the last empty query of this stretch
+  uint32_t m_lastWaitUs = 0;      // the wait that followed it
   Clock::time_point m_growFrom;   // when this stretch's steps begin to grow
   uint32_t m_pictureUs = 0;       // what a picture took lately; 0 before the first one
 };

@@ -35,26 +35,6 @@ TEST(PollPacing, AFirstStretchTakesShortStepsFor5MsThenStepsThatGrowByHalfUpToTh
   EXPECT_EQ(waits.back(), PollPacing::kLongestWaitUs);
 }
 
-<<<<<<< HEAD
-TEST(PollPacing, AStretchBeginsWithMostOfWhatAPictureTookLately) {
-  PollPacing pacing;
-  Clock::time_point now{};
-  Clock::time_point end;
-  Stretch(pacing, now, 16, &end);
-  pacing.OutputTaken(now + microseconds(1600));  // the first picture counts half: 800 us
-  now += microseconds(100000);
-  // Three quarters of it, then steps of a quarter.
-  EXPECT_THAT(Stretch(pacing, now, 3, &end), testing::ElementsAre(600, 200, 200));
-  pacing.OutputTaken(now + microseconds(1200));  // longer: a quarter of the way, 900 us
-  now += microseconds(100000);
-  EXPECT_EQ(pacing.NextWaitUs(now), 900u / 4 * 3);
-  pacing.OutputTaken(now + microseconds(400));  // shorter: believed at once
-  now += microseconds(100000);
-  EXPECT_EQ(pacing.NextWaitUs(now), 400u / 4 * 3);
-}
-
-=======
->>>>>>> b97e195 (decoder: poll pacing aims its first wait just past the picture's time)
 TEST(PollPacing, OutputsWithoutAWaitAndForgottenStretchesTeachNothing) {
   PollPacing pacing;
   Clock::time_point end;
@@ -121,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PollPacingAgainstAComponent,
                                          PacedComponentCase{1000, 2500, 80},
                                          PacedComponentCase{2500, 600, 80}));
 
-TEST(PollPacing, APictureHeldBackLongMovesTheTimeLearntOnlyAQuarterOfTheWay) {
+TEST(PollPacing, APictureHeldBackLongRaisesTheTimeLearntByAnEighthAtMost) {
   PollPacing pacing;
   Clock::time_point now{};
   Clock::time_point end;
@@ -136,10 +116,25 @@ TEST(PollPacing, APictureHeldBackLongMovesTheTimeLearntOnlyAQuarterOfTheWay) {
   while (query < now + microseconds(20000)) query += microseconds(pacing.NextWaitUs(query));
   pacing.OutputTaken(query);
   now += microseconds(100000);
-  // A quarter of the way from 1 ms to about 20 ms is about 5.75 ms; believed wholly, 20 ms.
-  const uint32_t first = pacing.NextWaitUs(now);
-  EXPECT_GT(first, 4000u);
-  EXPECT_LT(first, 8000u);
+  // 1125 us, and a sixteenth past it; believed wholly, about 20 ms.
+  EXPECT_EQ(pacing.NextWaitUs(now), 1195u);
+}
+
+TEST(PollPacing, AStepThatEndsFarTooLateTeachesNoLongerTime) {
+  PollPacing pacing;
+  Clock::time_point now{};
+  Clock::time_point end;
+  Stretch(pacing, now, 20, &end);
+  pacing.OutputTaken(now + microseconds(2000));  // 1000 us learnt
+  now += microseconds(100000);
+  ASSERT_EQ(pacing.NextWaitUs(now), 1062u);  // finds nothing
+  const uint32_t step = pacing.NextWaitUs(now + microseconds(1062));
+  ASSERT_EQ(step, 125u);
+  // The step ends 5 ms late (the machine was busy) and finds the picture: it was ready
+  // after 1062 us, and at most 125 us later had the wait ended in time.
+  pacing.OutputTaken(now + microseconds(1062 + step + 5000));
+  now += microseconds(100000);
+  EXPECT_LT(pacing.NextWaitUs(now), 1200u);
 }
 
 }  // namespace
