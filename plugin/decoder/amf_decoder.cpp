@@ -12,9 +12,9 @@ CAMFDecoder::CAMFDecoder() {
   m_hInputEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   // A high-resolution timer where the system has one (its waits are not rounded up to the
   // system's tick); else an ordinary one, whose waits are coarser but still bounded.
-  m_hPollTimer =
+  m_pollTimer =
       CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-  if (!m_hPollTimer) m_hPollTimer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+  if (!m_pollTimer) m_pollTimer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
 
   HostLog(W("CAMFDecoder::Init g_AMFFactory.Init"));
   const amf::AMF_RESULT res = g_AMFFactory.Init();
@@ -84,7 +84,7 @@ CAMFDecoder::~CAMFDecoder() {
   delete m_pStreamDesc;
   CloseHandle(m_hOutputEvent);
   CloseHandle(m_hInputEvent);
-  if (m_hPollTimer) CloseHandle(m_hPollTimer);
+  if (m_pollTimer) CloseHandle(m_pollTimer);
   delete[] m_pExtraData;
   if (m_pFrame) {
     FreeSideDataList(m_pFrame->sideData);

@@ -20,7 +20,7 @@
 //   Close makes them return at once, and Init runs under m_decoderMutex, so that PutData
 //   finds the old component, none, or the new one whole.
 // - The worker asks the component for output whenever it holds input not yet answered
-//   (m_unansweredInputs), in short waits paced by m_pollPacing on m_hPollTimer, since the
+//   (m_unansweredInputs), in short waits paced by m_pollPacing on m_pollTimer, since the
 //   runtime signals nothing when a picture is ready; with nothing unanswered it waits for
 //   PutData's signal. Every wait of either side lasts kHandshakeWaitMs at most.
 // - Locks, in the order in which they may be taken: m_workerControlMutex; m_decoderMutex
@@ -141,7 +141,7 @@ class CAMFDecoder : public BaseThread {
   // The worker's wait for PutData's next submission.
   void WaitForInput();
   // The wait before the next query while the component holds work (m_pollPacing's time on
-  // m_hPollTimer); the worker's, or the end-of-stream collection's while the worker is stopped.
+  // m_pollTimer); the worker's, or the end-of-stream collection's while the worker is stopped.
   void WaitForPicture();
   // After an empty query: waits for a picture when the component holds work, else for input.
   void WaitForWork();
@@ -160,7 +160,7 @@ class CAMFDecoder : public BaseThread {
   StreamDescription* m_pStreamDesc = nullptr;
   HANDLE m_hOutputEvent = nullptr;
   HANDLE m_hInputEvent = nullptr;
-  HANDLE m_hPollTimer = nullptr;  // a waitable timer, for waits finer than a millisecond
+  HANDLE m_pollTimer = nullptr;  // a waitable timer, for waits finer than a millisecond
   PollPacing m_pollPacing;
   uint8_t* m_pExtraData = nullptr;
   int32_t m_extraDataSize = 0;
@@ -189,5 +189,5 @@ class CAMFDecoder : public BaseThread {
   std::mutex m_workerControlMutex;
   // Set by a Reset from before it waits for m_workerControlMutex until it holds it: the
   // end-of-stream drain then stops collecting.
-  std::atomic<bool> m_bResetPending{false};
+  std::atomic<bool> m_resetPending{false};
 };

@@ -49,8 +49,8 @@ void CAMFDecoder::WaitForPicture() {
   const uint32_t microseconds = m_pollPacing.NextWaitUs(PollPacing::Clock::now());
   LARGE_INTEGER due;
   due.QuadPart = -LONGLONG(microseconds) * 10;  // relative, in units of 100 ns
-  if (m_hPollTimer && SetWaitableTimer(m_hPollTimer, &due, 0, nullptr, nullptr, FALSE)) {
-    WaitForSingleObject(m_hPollTimer, kHandshakeWaitMs);
+  if (m_pollTimer && SetWaitableTimer(m_pollTimer, &due, 0, nullptr, nullptr, FALSE)) {
+    WaitForSingleObject(m_pollTimer, kHandshakeWaitMs);
   } else {
     Sleep((microseconds + 999) / 1000);
   }

@@ -175,7 +175,7 @@ int32_t CAMFDecoder::DrainAndCollect() {
   // after its drain is given up on, so that the host's call always returns. A Reset
   // waiting on another thread would discard what is still to come, so the drain ends.
   auto lastOutput = std::chrono::steady_clock::now();
-  while (!m_bResetPending) {
+  while (!m_resetPending) {
     const FetchStep step = FetchOneOutput();
     if (step == FetchStep::kStop) break;
     if (step == FetchStep::kOutput) {

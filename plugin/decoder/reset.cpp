@@ -10,9 +10,9 @@ void CAMFDecoder::Reset() {
   // An end-of-stream drain on another thread stops the worker and collects the last
   // pictures itself; it ends early once it sees the flag, and the worker is started
   // again below only after it has let go.
-  m_bResetPending = true;
+  m_resetPending = true;
   std::lock_guard<std::mutex> workerControlLock(m_workerControlMutex);
-  m_bResetPending = false;
+  m_resetPending = false;
 
   bool flushFailed = false;
   {

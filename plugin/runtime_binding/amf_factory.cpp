@@ -18,7 +18,7 @@ Function LookUp(HMODULE module, const char* name) {
 AMFFactoryHelper::~AMFFactoryHelper() { Terminate(); }
 
 amf::AMF_RESULT AMFFactoryHelper::Init() {
-  if (m_hDLL) {
+  if (m_dll) {
     ++m_refCount;
     return amf::AMF_OK;
   }
@@ -44,19 +44,19 @@ amf::AMF_RESULT AMFFactoryHelper::Init() {
   result = queryVersion(&version);
   if (result != amf::AMF_OK) return fail(result);
 
-  factory->GetTrace(&m_pTrace);
-  factory->GetDebug(&m_pDebug);
-  m_hDLL = module;
-  m_pFactory = factory;
+  factory->GetTrace(&m_trace);
+  factory->GetDebug(&m_debug);
+  m_dll = module;
+  m_factory = factory;
   m_refCount = 1;
   return amf::AMF_OK;
 }
 
 void AMFFactoryHelper::Terminate() {
   if (m_refCount == 0 || --m_refCount > 0) return;
-  m_pTrace = nullptr;
-  m_pDebug = nullptr;
-  m_pFactory = nullptr;
-  FreeLibrary(m_hDLL);
-  m_hDLL = nullptr;
+  m_trace = nullptr;
+  m_debug = nullptr;
+  m_factory = nullptr;
+  FreeLibrary(m_dll);
+  m_dll = nullptr;
 }

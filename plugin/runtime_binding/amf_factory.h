@@ -19,14 +19,14 @@ class AMFFactoryHelper {
   amf::AMF_RESULT Init();
   // Drops one reference; at zero the runtime is freed.
   void Terminate();
-  amf::AMFFactory* GetFactory() const { return m_pFactory; }
+  amf::AMFFactory* GetFactory() const { return m_factory; }
   long RefCount() const { return m_refCount; }
 
  private:
-  HMODULE m_hDLL = nullptr;
-  amf::AMFFactory* m_pFactory = nullptr;
-  amf::AMFTrace* m_pTrace = nullptr;
-  amf::AMFDebug* m_pDebug = nullptr;
+  HMODULE m_dll = nullptr;
+  amf::AMFFactory* m_factory = nullptr;
+  amf::AMFTrace* m_trace = nullptr;
+  amf::AMFDebug* m_debug = nullptr;
   long m_refCount = 0;
 };
 

@@ -4,14 +4,14 @@ CSingleLock::CSingleLock(CRITICAL_SECTION* section) : m_pCS(section), m_bLocked(
   EnterCriticalSection(m_pCS);
 }
 
-CSingleLock::CSingleLock(TrackedCriticalSection* section) : m_pTracked(section), m_bLocked(1) {
-  m_pTracked->Enter();
+CSingleLock::CSingleLock(TrackedCriticalSection* section) : m_tracked(section), m_bLocked(1) {
+  m_tracked->Enter();
 }
 
 CSingleLock::~CSingleLock() {
   if (m_bLocked) {
-    if (m_pTracked)
-      m_pTracked->Leave();
+    if (m_tracked)
+      m_tracked->Leave();
     else
       LeaveCriticalSection(m_pCS);
   }

@@ -17,6 +17,6 @@ class CSingleLock {
 
  private:
   CRITICAL_SECTION* m_pCS = nullptr;
-  TrackedCriticalSection* m_pTracked = nullptr;  // held instead of m_pCS when set
+  TrackedCriticalSection* m_tracked = nullptr;  // held instead of m_pCS when set
   uint32_t m_bLocked;
 };
