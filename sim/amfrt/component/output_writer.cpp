@@ -52,7 +52,7 @@ void OutputWriter::End(uint64_t epoch) {
 }
 
 amf::AMF_RESULT OutputWriter::Take(Surface** surface) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(readyMutex_);
   if (ready_.empty()) return endOfStream_ ? amf::AMF_EOF : amf::AMF_REPEAT;
   *surface = ready_.front();
   ready_.pop_front();
@@ -63,6 +63,7 @@ void OutputWriter::Clear() {
   std::deque<Job> jobs;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> readyLock(readyMutex_);
     for (Surface* surface : ready_) Discard(surface);
     ready_.clear();
     for (const Job& job : jobs_)
@@ -95,7 +96,10 @@ void OutputWriter::Run() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     if (!job.surface) {
-      if (!Stale(job.epoch)) endOfStream_ = true;
+      if (!Stale(job.epoch)) {
+        std::lock_guard<std::mutex> readyLock(readyMutex_);
+        endOfStream_ = true;
+      }
       continue;
     }
     lock.unlock();
@@ -110,7 +114,10 @@ void OutputWriter::Run() {
       continue;
     }
     CountPictureOutput();
-    ready_.push_back(job.surface);
+    {
+      std::lock_guard<std::mutex> readyLock(readyMutex_);
+      ready_.push_back(job.surface);
+    }
   }
 }
 

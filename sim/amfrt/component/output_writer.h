@@ -79,10 +79,13 @@ class OutputWriter {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Job> jobs_;        // oldest first
+  std::deque<Job> jobs_;  // oldest first
+  bool closing_ = false;
+  // What Take hands out, under a lock of its own, so that a consumer asking for pictures
+  // does not hold up the decoding thread that queues them. Taken after mutex_ when both are.
+  mutable std::mutex readyMutex_;
   std::deque<Surface*> ready_;  // written surfaces, no references yet, oldest first
   bool endOfStream_ = false;
-  bool closing_ = false;
   // Counts every job queued and the close, so that the writer can watch for them without the
   // lock; changed under the lock.
   std::atomic<uint64_t> arrivals_{0};
