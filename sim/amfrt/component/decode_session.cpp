@@ -152,14 +152,14 @@ bool DecodeSession::DeliverPicture(DecodedPicture picture, uint64_t epoch) {
     // The engine is full: this picture begins when the oldest under way is done.
     const std::chrono::steady_clock::time_point free = inFlight_.front();
     inFlight_.pop_front();
-    std::unique_lock<std::mutex> lock(mutex_);
-    // Stale() is looked at even when the place is free already, so a flush is seen at once.
-    const bool stale = free > std::chrono::steady_clock::now()
-                           ? wake_.wait_until(lock, free, [&] { return Stale(epoch); })
-                           : Stale(epoch);
-    if (stale) {
-      CountStat(AMFRT_STAT_PICTURES_DISCARDED);
-      return false;
+    // A flush or stop is seen at once also when the place is free already: it moves the
+    // pool's epoch, which the pool's Take below answers.
+    if (free > std::chrono::steady_clock::now()) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (wake_.wait_until(lock, free, [&] { return Stale(epoch); })) {
+        CountStat(AMFRT_STAT_PICTURES_DISCARDED);
+        return false;
+      }
     }
   }
   Surface* surface = nullptr;
