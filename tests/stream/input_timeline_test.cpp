@@ -9,7 +9,7 @@
 
 #include "records/side_data.h"
 #include "tests/stream/allocation_failure.h"
-#include "tests/stream/side_data_test_util.h"
+#include "tests/records/side_data_test_util.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/stream/allocation_failure.h"
-#include "tests/stream/side_data_test_util.h"
+#include "tests/records/side_data_test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/stream/side_data_test_util.h"
+#include "tests/records/side_data_test_util.h"
 
 namespace side_data_test {
 
