@@ -37,7 +37,7 @@ make_stream hd_textured.hevc 1920x1080 120 hevc_textured
 
 run() {
   echo "== qdx-play $* (load: $(cut -d' ' -f1-3 /proc/loadavg))"
-  "$play" "$@" 2>&1 | grep -E '^(H\.|round|plug-in |component |libavcodec |processor|ratio|picture ready|PutData of|first packet|[0-9]+ frames)'
+  "$play" "$@" 2>&1 | grep -E '^(H\.|round|plug-in |component |libavcodec |processor|ratio|picture ready|  of which|PutData of|first packet|[0-9]+ frames)'
 }
 
 for us in 1000 250; do

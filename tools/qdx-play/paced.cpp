@@ -51,8 +51,12 @@ void PrintLatencies(const char* what, std::vector<long long> latencies) {
 
 struct Playback {
   std::vector<long long> fromReady;  // picture ready in the component -> GetFrame returned it
-  std::vector<long long> fromFed;    // PutData of the packet with the frame's time -> GetFrame returned it
-  long long firstFrameNs = -1;       // GetFrame's return of the first frame
+  // Picture ready -> the start of the player's last GetFrame that found nothing: the frame
+  // was not queued yet then, so this much at least was the plug-in's (the rest may be the
+  // player's naps, which a busy machine makes longer).
+  std::vector<long long> fromReadyToLastMiss;
+  std::vector<long long> fromFed;  // PutData of the packet with the frame's time -> GetFrame returned it
+  long long firstFrameNs = -1;     // GetFrame's return of the first frame
   uint64_t frames = 0;
   uint64_t unmatched = 0;  // frames whose time no packet had, or whose ready time is gone
 };
@@ -91,11 +95,14 @@ int RunPaced(const PacedOptions& options) {
   Playback playback;
   std::atomic<bool> ended{false};
   std::thread player([&] {
+    long long lastMissNs = 0;
     for (;;) {
       const bool endedBefore = ended.load();
+      const long long askedNs = NowNs();
       const DecodedFrame* frame = session->NextFrame();
       if (!frame) {
         if (endedBefore) return;  // every frame was queued before the end of the stream returned
+        lastMissNs = askedNs;
         std::this_thread::sleep_for(kPlayerPoll);
         continue;
       }
@@ -108,6 +115,7 @@ int RunPaced(const PacedOptions& options) {
         continue;
       }
       playback.fromReady.push_back(now - ready);
+      playback.fromReadyToLastMiss.push_back(std::max(0LL, lastMissNs - ready));
       playback.fromFed.push_back(now - fedNs[packet->second].load());
     }
   });
@@ -137,6 +145,8 @@ int RunPaced(const PacedOptions& options) {
   std::printf("the player asks for a frame every %lld us while none is there\n",
               static_cast<long long>(kPlayerPoll.count()));
   PrintLatencies("picture ready in the component -> GetFrame returned it", playback.fromReady);
+  PrintLatencies("  of which the plug-in's at least (ready -> the player's last look that found none)",
+                 playback.fromReadyToLastMiss);
   PrintLatencies("PutData of its packet -> GetFrame returned it", playback.fromFed);
   if (playback.firstFrameNs >= 0 && !packets.empty()) {
     std::printf("first packet -> first frame: %.3f ms", (playback.firstFrameNs - fedNs[0].load()) / 1e6);

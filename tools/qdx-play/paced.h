@@ -2,9 +2,10 @@
 // as a player plays live video: one thread hands each packet to PutData when its time has
 // come, another takes frames with GetFrame as soon as they are there. Prints the latency
 // from a picture leaving the runtime's component (amfrt_output_ready_ns) to GetFrame
-// returning it, from each packet's PutData to the frame of its time, and from the first
-// packet to the first frame (median, 99th percentile, maximum), and the processor time of
-// the plug-in's threads, fed nothing and while playing.
+// returning it, and the part of it before the player's last look that found no frame
+// (which was the plug-in's at least); from each packet's PutData to the frame of its time;
+// from the first packet to the first frame (median, 99th percentile, maximum); and the
+// processor time of the plug-in's threads, fed nothing and while playing.
 #pragma once
 
 #include <string>
