@@ -15,6 +15,21 @@ bool Fits(amf::AMFSurface* destination, amf::AMF_SURFACE_FORMAT format, amf::amf
 
 }  // namespace
 
+void OutputQueue::Append(std::list<Surface>& to, Surface surface) {
+  if (m_spareNodes.empty()) {
+    to.push_back(std::move(surface));
+    return;
+  }
+  m_spareNodes.front() = std::move(surface);
+  to.splice(to.end(), m_spareNodes, m_spareNodes.begin());
+}
+
+OutputQueue::Surface OutputQueue::TakeFront(std::list<Surface>& from) {
+  Surface surface = std::move(from.front());
+  m_spareNodes.splice(m_spareNodes.end(), from, from.begin());
+  return surface;
+}
+
 void OutputQueue::AssertConsistent() const {
   assert(m_guard.HeldByCurrentThread());
   assert(m_readySurfaces.size() == m_readyPts.size());
@@ -25,11 +40,7 @@ OutputQueue::Surface OutputQueue::TakeFittingDestination(amf::AMF_SURFACE_FORMAT
                                                          amf::amf_int32 height, std::list<Surface>& unfit) {
   AssertConsistent();
   while (!m_freeSurfaces.empty()) {
-    if (Fits(m_freeSurfaces.front().Get(), format, width, height)) {
-      Surface pooled = std::move(m_freeSurfaces.front());
-      m_freeSurfaces.pop_front();
-      return pooled;
-    }
+    if (Fits(m_freeSurfaces.front().Get(), format, width, height)) return TakeFront(m_freeSurfaces);
     unfit.splice(unfit.end(), m_freeSurfaces, m_freeSurfaces.begin());
   }
   return Surface();
@@ -37,24 +48,28 @@ OutputQueue::Surface OutputQueue::TakeFittingDestination(amf::AMF_SURFACE_FORMAT
 
 void OutputQueue::Queue(Surface copy, int64_t pts) {
   AssertConsistent();
-  m_readySurfaces.push_back(std::move(copy));
-  m_readyPts.push_back(pts);
+  Append(m_readySurfaces, std::move(copy));
+  if (m_spareTimes.empty()) {
+    m_readyPts.push_back(pts);
+  } else {
+    m_spareTimes.front() = pts;
+    m_readyPts.splice(m_readyPts.end(), m_spareTimes, m_spareTimes.begin());
+  }
   AssertConsistent();
 }
 
 void OutputQueue::GiveBack(Surface surface) {
   AssertConsistent();
-  m_freeSurfaces.push_back(std::move(surface));
+  Append(m_freeSurfaces, std::move(surface));
 }
 
 bool OutputQueue::TakeOldest(Surface& surface, int64_t& pts) {
   AssertConsistent();
   if (m_readySurfaces.empty()) return false;
-  if (m_pLentSurface) m_freeSurfaces.push_back(std::move(m_pLentSurface));
-  surface = std::move(m_readySurfaces.front());
-  m_readySurfaces.pop_front();
+  if (m_pLentSurface) Append(m_freeSurfaces, std::move(m_pLentSurface));
+  surface = TakeFront(m_readySurfaces);
   pts = m_readyPts.front();
-  m_readyPts.pop_front();
+  m_spareTimes.splice(m_spareTimes.end(), m_readyPts, m_readyPts.begin());
   AssertConsistent();
   return true;
 }
@@ -67,8 +82,8 @@ void OutputQueue::Lend(Surface surface) {
 void OutputQueue::ReturnAllToPool() {
   AssertConsistent();
   m_freeSurfaces.splice(m_freeSurfaces.end(), m_readySurfaces);
-  m_readyPts.clear();
-  if (m_pLentSurface) m_freeSurfaces.push_back(std::move(m_pLentSurface));
+  m_spareTimes.splice(m_spareTimes.end(), m_readyPts);
+  if (m_pLentSurface) Append(m_freeSurfaces, std::move(m_pLentSurface));
   AssertConsistent();
 }
 
@@ -82,6 +97,8 @@ void OutputQueue::ReleaseAll() {
   m_readyPts.clear();
   m_freeSurfaces.clear();
   m_pLentSurface.Reset();
+  m_spareNodes.clear();
+  m_spareTimes.clear();
 }
 
 std::size_t OutputQueue::PooledCount() const {

@@ -61,10 +61,17 @@ class OutputQueue {
   // Ready copies and their times are one list each, of one length, appended and taken
   // together.
   void AssertConsistent() const;
+  // Appends to, or takes from the front of, one of the lists through m_spareNodes, so that
+  // surfaces moving through the queue picture after picture allocate nothing.
+  void Append(std::list<Surface>& to, Surface surface);
+  Surface TakeFront(std::list<Surface>& from);
 
   const TrackedCriticalSection& m_guard;
   std::list<Surface> m_freeSurfaces;
   std::list<Surface> m_readySurfaces;
   std::list<int64_t> m_readyPts;
   Surface m_pLentSurface;
+  // List nodes that surfaces and times left, each holding nothing, for the next to come.
+  std::list<Surface> m_spareNodes;
+  std::list<int64_t> m_spareTimes;
 };

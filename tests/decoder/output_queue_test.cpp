@@ -5,11 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "tests/amfrt/runtime_fixture.h"
 #include "threading/single_lock.h"
+
+namespace {
+// Allocations made by the calling thread, for the check that pictures moving through the
+// queue allocate nothing.
+thread_local long t_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++t_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -155,6 +171,36 @@ TEST_F(OutputQueueTest, ReturnAllPoolsReadyCopiesThenTheLentOneAndForgetsTheirTi
   ASSERT_TRUE(queue_.TakeOldest(surface, pts));
   EXPECT_EQ(surface.Get(), readyA);
   EXPECT_EQ(pts, 7);
+}
+
+TEST_F(OutputQueueTest, PicturesMovingThroughTheQueueAllocateNothingOnceItCarriedThemOnce) {
+  CSingleLock lock(&section_);
+  for (int i = 0; i < 3; ++i) Pool(NewSurface(kNv12Wide));
+  // The worker takes a destination and queues its copy; the host takes the oldest and
+  // holds it, giving the one it held before back to the pool.
+  auto onePicture = [&](int64_t time) {
+    std::list<Surface> unfit;
+    Surface destination =
+        queue_.TakeFittingDestination(kNv12Wide.format, kNv12Wide.width, kNv12Wide.height, unfit);
+    ASSERT_TRUE(destination);
+    queue_.Queue(std::move(destination), time);
+    Surface oldest;
+    int64_t pts = -1;
+    ASSERT_TRUE(queue_.TakeOldest(oldest, pts));
+    EXPECT_EQ(pts, time);
+    queue_.Lend(std::move(oldest));
+  };
+  for (int64_t time = 0; time < 3; ++time) onePicture(time);
+  const long before = t_allocations;
+  for (int64_t time = 3; time < 50; ++time) onePicture(time);
+  EXPECT_EQ(t_allocations - before, 0);
+  // A reset in between gives back what the nodes held, and leaves them for later use.
+  queue_.Queue(Surface(NewSurface(kNv12Wide)), 99);
+  queue_.ReturnAllToPool();
+  const long afterReset = t_allocations;
+  for (int64_t time = 100; time < 120; ++time) onePicture(time);
+  EXPECT_EQ(t_allocations - afterReset, 0);
+  EXPECT_EQ(queue_.PooledCount(), 3u);
 }
 
 #ifndef NDEBUG
