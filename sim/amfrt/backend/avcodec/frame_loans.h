@@ -37,8 +37,10 @@ class FrameLoans {
  public:
   // Frames lent and not given back at each call into libavcodec. The writer stores one
   // picture while the decoder makes the next, so it rarely lags more than a frame; the
-  // rest is slack for a writer that is slow now and then.
-  static constexpr size_t kFramesKept = 3;
+  // rest is slack for a writer that is slow now and then. Small pictures come faster than
+  // a busy machine gives the writer its turns: with three kept, the decoding thread waited
+  // for the writer at one small picture in twenty.
+  static constexpr size_t kFramesKept = 6;
 
   FrameLoans();
   ~FrameLoans();
