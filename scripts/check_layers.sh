@@ -17,7 +17,7 @@ rules=(
   "plugin/records: records platform qdx"
   "plugin/runtime_binding: runtime_binding platform qdx"
   "plugin/eligibility: eligibility platform qdx"
-  "plugin/stream: stream records platform qdx"
+  "plugin/stream: stream records threading platform qdx"
   "plugin/decoder: decoder stream eligibility threading records runtime_binding platform qdx"
   "plugin/boundary: boundary decoder stream eligibility threading records runtime_binding platform qdx"
   "sim/host: platform qdx"

@@ -1,15 +1,22 @@
 #include "stream/input_timeline.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "records/side_data.h"
 
 InputTimeline::~InputTimeline() {
-  FreeSideDataMap();
+  FreeFiledLists();
   FreeSideDataList(m_pLastSideData);
 }
 
+void InputTimeline::AssertGuardHeld() const {
+  assert(m_guard.HeldByCurrentThread());
+  static_cast<void>(m_guard);  // read by the assertion alone
+}
+
 void InputTimeline::RecordInputPacket(int64_t pts, const SideDataList* sideData) {
+  AssertGuardHeld();
   // In front of the first later time, behind every equal one, so that equal times keep
   // their order of arrival. The list is sorted, so that place is found from the back:
   // hosts send times mostly ascending, and a host that cuts pictures into many packets
@@ -31,6 +38,7 @@ void InputTimeline::RecordInputPacket(int64_t pts, const SideDataList* sideData)
 }
 
 int64_t InputTimeline::TakeOutputPts() {
+  AssertGuardHeld();
   if (!m_ptsList.empty()) {
     m_lastPts = m_ptsList.front();
     m_ptsList.pop_front();
@@ -39,6 +47,7 @@ int64_t InputTimeline::TakeOutputPts() {
 }
 
 SideDataList* InputTimeline::TakeSideDataFor(int64_t pts) {
+  AssertGuardHeld();
   const auto entry = m_sideDataMap.find(pts);
   if (entry != m_sideDataMap.end()) {
     SideDataList* list = entry->second;
@@ -48,7 +57,17 @@ SideDataList* InputTimeline::TakeSideDataFor(int64_t pts) {
   return m_pLastSideData ? CloneSideDataList(m_pLastSideData) : nullptr;
 }
 
+void InputTimeline::ClearPts() {
+  AssertGuardHeld();
+  m_ptsList.clear();
+}
+
 void InputTimeline::FreeSideDataMap() {
+  AssertGuardHeld();
+  FreeFiledLists();
+}
+
+void InputTimeline::FreeFiledLists() {
   for (auto& [pts, list] : m_sideDataMap) FreeSideDataList(list);
   m_sideDataMap.clear();
 }

@@ -3,7 +3,8 @@
 // time receives the side data recorded under it.
 //
 // Threading: no lock of its own. The decoder holds its m_csOutput around every call,
-// from the host's threads (PutData, GetFrame) and from the worker alike.
+// from the host's threads (PutData, GetFrame) and from the worker alike; the timeline
+// is given that section and debug builds assert that the caller holds it.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,12 @@
 #include <map>
 
 #include "records/records.h"
+#include "threading/tracked_critical_section.h"
 
 class InputTimeline {
  public:
-  InputTimeline() = default;
-  ~InputTimeline();  // frees every list it still owns
+  explicit InputTimeline(const TrackedCriticalSection& guard) : m_guard(guard) {}
+  ~InputTimeline();  // frees every list it still owns; nobody else can call any more
   InputTimeline(const InputTimeline&) = delete;
   InputTimeline& operator=(const InputTimeline&) = delete;
 
@@ -34,7 +36,7 @@ class InputTimeline {
   SideDataList* TakeSideDataFor(int64_t pts);
 
   // What Reset does: forgets the waiting times, keeps the side data.
-  void ClearPts() { m_ptsList.clear(); }
+  void ClearPts();
   // What Close does: frees every filed list and empties the map.
   void FreeSideDataMap();
 
@@ -44,6 +46,10 @@ class InputTimeline {
   int64_t lastPts() const { return m_lastPts; }
 
  private:
+  void AssertGuardHeld() const;
+  void FreeFiledLists();
+
+  const TrackedCriticalSection& m_guard;
   std::list<int64_t> m_ptsList;
   std::map<int64_t, SideDataList*> m_sideDataMap;
   SideDataList* m_pLastSideData = nullptr;

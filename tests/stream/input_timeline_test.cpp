@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -17,6 +18,14 @@ using side_data_test::Describe;
 using side_data_test::HostList;
 using side_data_test::Label;
 using side_data_test::ListSpec;
+
+// The decoder's output section, held by the test's thread as the decoder holds it
+// around every call of its timeline.
+struct HeldSection {
+  HeldSection() { section.Enter(); }
+  ~HeldSection() { section.Leave(); }
+  TrackedCriticalSection section;
+};
 
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
@@ -32,7 +41,8 @@ struct PtsCase {
 class InputTimelinePtsTest : public testing::TestWithParam<PtsCase> {};
 
 TEST_P(InputTimelinePtsTest, PicturesTakeTheTimesInAscendingOrder) {
-  InputTimeline timeline;
+  HeldSection held;
+  InputTimeline timeline{held.section};
   for (int64_t pts : GetParam().recorded) timeline.RecordInputPacket(pts, nullptr);
   EXPECT_EQ(std::vector<int64_t>(timeline.ptsList().begin(), timeline.ptsList().end()), GetParam().waiting);
 
@@ -53,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PtsCase>& info) { return std::string(info.param.name); });
 
 TEST(InputTimeline, ClearPtsForgetsWaitingTimesButKeepsTheLastGivenAndTheSideData) {
-  InputTimeline timeline;
+  HeldSection held;
+  InputTimeline timeline{held.section};
   HostList side(Label(1));
   timeline.RecordInputPacket(10, side.get());
   timeline.RecordInputPacket(20, nullptr);
@@ -84,7 +95,8 @@ struct SideDataCase {
 class InputTimelineSideDataTest : public testing::TestWithParam<SideDataCase> {};
 
 TEST_P(InputTimelineSideDataTest, FilesCopiesPerTime) {
-  InputTimeline timeline;
+  HeldSection held;
+  InputTimeline timeline{held.section};
   for (const Packet& packet : GetParam().packets) {
     if (!packet.label) {
       timeline.RecordInputPacket(packet.pts, nullptr);
@@ -118,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(InputTimeline, DeliveredFramesTakeTheirListOrACopyOfTheLast) {
-  InputTimeline timeline;
+  HeldSection held;
+  InputTimeline timeline{held.section};
   EXPECT_EQ(timeline.TakeSideDataFor(0), nullptr);  // nothing ever seen
 
   HostList first(Label(1)), second(Label(2));
@@ -143,7 +156,8 @@ TEST(InputTimeline, FailedCopiesLeaveNoListBehind) {
   HostList host(Label(1));
   {
     // The copy for the last side data fails: nothing is filed for this packet.
-    InputTimeline timeline;
+    HeldSection held;
+    InputTimeline timeline{held.section};
     alloc_test::ScopedNthAllocationFailure failure(1);
     timeline.RecordInputPacket(0, host.get());
     EXPECT_TRUE(failure.Triggered());
@@ -153,7 +167,8 @@ TEST(InputTimeline, FailedCopiesLeaveNoListBehind) {
   {
     // The copy for the map fails (the fifth allocation: the first copy needs four):
     // the time is filed without a list, and delivery erases it and attaches nothing.
-    InputTimeline timeline;
+    HeldSection held;
+    InputTimeline timeline{held.section};
     alloc_test::ScopedNthAllocationFailure failure(5);
     timeline.RecordInputPacket(0, host.get());
     EXPECT_TRUE(failure.Triggered());
@@ -169,7 +184,8 @@ TEST(InputTimeline, FailedCopiesLeaveNoListBehind) {
 TEST(InputTimeline, FreeSideDataMapEmptiesTheMapAndKeepsTheLast) {
   const auto before = alloc_test::LiveHeapBytes();
   {
-    InputTimeline timeline;
+    HeldSection held;
+    InputTimeline timeline{held.section};
     HostList host(Label(3));
     timeline.RecordInputPacket(0, host.get());
     timeline.RecordInputPacket(40, nullptr);
@@ -182,5 +198,21 @@ TEST(InputTimeline, FreeSideDataMapEmptiesTheMapAndKeepsTheLast) {
   // The destructor freed the rest.
   EXPECT_EQ(alloc_test::LiveHeapBytes(), before);
 }
+
+#ifndef NDEBUG
+TEST(InputTimeline, RefusesCallsWithoutTheSectionHeld) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::function<void(InputTimeline&)> calls[] = {
+      [](InputTimeline& t) { t.RecordInputPacket(1, nullptr); },
+      [](InputTimeline& t) { t.TakeOutputPts(); },
+      [](InputTimeline& t) { FreeSideDataList(t.TakeSideDataFor(1)); },
+      [](InputTimeline& t) { t.ClearPts(); },
+      [](InputTimeline& t) { t.FreeSideDataMap(); },
+  };
+  TrackedCriticalSection section;
+  InputTimeline timeline{section};
+  for (const auto& call : calls) EXPECT_DEATH(call(timeline), "HeldByCurrentThread");
+}
+#endif
 
 }  // namespace
