@@ -14,8 +14,9 @@ namespace {
 
 constexpr int kCopiers = 4;
 constexpr int kRounds = 60;
-constexpr UINT kWidth = 64;
-constexpr UINT kHeight = 36;
+// Large enough that the devices hand the copies to their copy engines' threads.
+constexpr UINT kWidth = 512;
+constexpr UINT kHeight = 288;
 
 template <class Body>
 void RunThreads(int count, Body body) {

@@ -185,6 +185,26 @@ TEST_F(D3D9Test, CopiesAreMadeInTheOrderTheyWereQueued) {
   EXPECT_TRUE(SamePicture(ReadBack(middle.Get()), Pattern(kNv12, 2)));
 }
 
+TEST_F(D3D11Test, ASmallCopyDoesNotOvertakeALargeOneStillUnderWay) {
+  // Large copies go to the engine's thread; a small one right behind must still come after.
+  ComPtr<ID3D11Texture2D> large = NewTexture(Desc(4096, 2048, DXGI_FORMAT_NV12));
+  ComPtr<ID3D11Texture2D> destination = NewTexture(Desc(4096, 2048, DXGI_FORMAT_NV12));
+  ComPtr<ID3D11Texture2D> small = NewTexture(Desc(kWidth, kHeight, DXGI_FORMAT_NV12));
+  ComPtr<ID3D11Texture2D> staging =
+      NewTexture(Desc(kWidth, kHeight, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, kReadWrite));
+  Fill(small.Get(), Pattern(kNv12, 1));
+  const D3D11_BOX box = {0, 0, 0, kWidth, kHeight, 1};
+
+  context_->CopyResource(destination.Get(), large.Get());
+  context_->CopySubresourceRegion(destination.Get(), 0, 0, 0, 0, small.Get(), 0, &box);
+  context_->CopySubresourceRegion(staging.Get(), 0, 0, 0, 0, destination.Get(), 0, &box);
+  D3D11_MAPPED_SUBRESOURCE mapped;
+  ASSERT_EQ(context_->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
+  EXPECT_TRUE(
+      SamePicture(Picture::Read(mapped.pData, mapped.RowPitch, kWidth, kHeight, kNv12), Pattern(kNv12, 1)));
+  context_->Unmap(staging.Get(), 0);
+}
+
 TEST_F(D3D11Test, AskedNotToWaitMapAnswersThatTheCopyIsStillUnderWay) {
   const D3D11_TEXTURE2D_DESC staging =
       Desc(kWidth, kHeight, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, kReadWrite);

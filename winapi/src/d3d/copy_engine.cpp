@@ -13,7 +13,7 @@ namespace {
 struct EnginesControl {
   std::mutex mutex;
   std::condition_variable released;
-  bool held = false;
+  std::atomic<bool> held{false};  // set under the mutex, for the waits on `released`
   std::atomic<unsigned> unfinished{0};
   std::atomic<unsigned long long> cpuNs{0};
 };
@@ -29,6 +29,16 @@ void PassHold(const std::atomic<bool>& stopping) {
   EnginesControl& control = Control();
   std::unique_lock<std::mutex> lock(control.mutex);
   control.released.wait(lock, [&] { return !control.held || stopping.load(); });
+}
+
+// Copies of up to this many bytes take a few microseconds, less than handing them to the
+// engine's thread and waking it would cost the caller.
+constexpr size_t kBytesMadeAtOnce = 128 * 1024;
+
+size_t CopiedBytes(const CopyJob& job) {
+  const PixelImage& image = *job.source;
+  const size_t rows = job.from.Height() + (image.layout().chroma420 ? job.from.Height() / 2 : 0);
+  return image.RowBytes(job.from.Width()) * rows;
 }
 
 void WakeHeldEngines() {
@@ -60,6 +70,12 @@ CopyEngine::Ticket CopyEngine::Submit(CopyJob job) {
   std::unique_lock<std::mutex> lock(mutex_);
   const Ticket ticket = ++submitted_;
   ++Control().unfinished;
+  // A small copy with no copy before it still to make is made here and now, which nobody can
+  // tell from a fast engine; held copies are all queued.
+  if (doneThrough_ + 1 == ticket && CopiedBytes(job) <= kBytesMadeAtOnce && !Control().held.load()) {
+    MakeInTurn(ticket, job, lock, nullptr);
+    return ticket;
+  }
   try {
     if (!thread_.joinable()) thread_ = std::thread(&CopyEngine::Run, this);
     queue_.push_back(Queued{ticket, job});
