@@ -43,7 +43,7 @@ void PollPacing::OutputTaken(Clock::time_point now) {
   }
   if (queries == 1) {
     // Found by the first wait: ready at some moment before it. Creep towards that moment.
-    m_pictureUs = std::min(stretchUs, m_pictureUs - m_pictureUs / 32);
+    m_pictureUs = std::min(stretchUs, m_pictureUs - m_pictureUs / 64);
     return;
   }
   // Ready between the last empty query and this one; a wait that ended far later than it
