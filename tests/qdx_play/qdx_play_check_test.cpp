@@ -49,6 +49,7 @@ TEST_P(QdxPlayCheckTest, PrintsTheVerdictLastAndExitsByIt) {
   EXPECT_EQ(run.exitCode, GetParam().exitCode);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Machines, QdxPlayCheckTest,
     ::testing::Values(
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\\\\.\\DISPLAY2,NVIDIA GeForce GTX 1060, 6GB,1"},
                   "refused 0x11000042", 2},
         CheckCase{{"--no-device", "--display", "\\\\.\\DISPLAY2,Intel(R) UHD Graphics 630,0"}, "admitted", 0}));
+// clang-format on
 
 // With --log the plug-in's own lines come before the verdict.
 TEST(QdxPlayCheck, LogShowsThePluginLinesFirst) {
