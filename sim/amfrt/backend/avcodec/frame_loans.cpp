@@ -1,5 +1,11 @@
 #include "backend/avcodec/frame_loans.h"
 
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 namespace amfrt {
 
 struct FrameLoans::Shared {
@@ -36,6 +42,12 @@ struct FrameLoans::Holder {
 
 FrameLoans::FrameLoans() : shared_(std::make_shared<Shared>()) {}
 
+size_t FrameLoans::FramesKept(int width, int height, int bytesPerSample) {
+  const size_t frameBytes =
+      size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 3 / 2 * size_t(bytesPerSample);
+  return std::clamp(kKeptBytes / frameBytes, kFewestFramesKept, kMostFramesKept);
+}
+
 FrameLoans::~FrameLoans() {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   loans_.clear();  // frames still lent are freed by their holders
@@ -53,6 +65,8 @@ std::shared_ptr<const AVFrame> FrameLoans::Lend(AVFrame* frame) {
   }
   av_frame_move_ref(loan->frame, frame);
   const AVFrame* lentFrame = loan->frame;
+  const bool deep = lentFrame->format != AV_PIX_FMT_YUV420P && lentFrame->format != AV_PIX_FMT_YUVJ420P;
+  framesKept_ = FramesKept(lentFrame->width, lentFrame->height, deep ? 2 : 1);
   auto holder = std::make_shared<Holder>(shared_, loan);
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -63,7 +77,7 @@ std::shared_ptr<const AVFrame> FrameLoans::Lend(AVFrame* frame) {
 
 void FrameLoans::ReturnOlderFrames() {
   std::unique_lock<std::mutex> lock(shared_->mutex);
-  while (loans_.size() > kFramesKept) {
+  while (loans_.size() > framesKept_) {
     shared_->returned.wait(lock, [this] { return !loans_.front()->lent; });
     // The last reference: the frame goes back to libavcodec here, and the loan waits for the
     // next frame.

@@ -6,8 +6,8 @@
 // hands out the buffer given back last. If the writer freed each frame when it was done
 // with it, buffers would come back whenever that happened, and the same stream would decode
 // differently from run to run. So the writer only says that it is done; a frame goes back
-// to libavcodec before the decoding thread's next call into it once more than kFramesKept
-// newer frames are out, after waiting for the writer if need be. Every buffer then comes
+// to libavcodec before the decoding thread's next call into it once more newer frames are
+// out than FramesKept gives for their size, after waiting for the writer if need be. Every buffer then comes
 // back at the same point of the decoding on every run, as with a decoder whose frames are
 // used and freed on one thread. (libavcodec's frame threads give buffers back at times of
 // their own: with more than one decoding thread, damaged streams may still vary.)
@@ -35,12 +35,17 @@ namespace amfrt {
 
 class FrameLoans {
  public:
-  // Frames lent and not given back at each call into libavcodec. The writer stores one
-  // picture while the decoder makes the next, so it rarely lags more than a frame; the
-  // rest is slack for a writer that is slow now and then. Small pictures come faster than
-  // a busy machine gives the writer its turns: with three kept, the decoding thread waited
-  // for the writer at one small picture in twenty.
-  static constexpr size_t kFramesKept = 6;
+  // Frames lent and not given back at each call into libavcodec: as many of the newest
+  // frame's size as kKeptBytes hold, within these bounds. The writer stores one picture
+  // while the decoder makes the next, so it rarely lags more than a frame; the rest is
+  // slack for a writer that is slow now and then. Small pictures come faster than a busy
+  // machine gives the writer its turns, so they get more slack: with three kept, the
+  // decoding thread waited for the writer at one 176x144 picture in twenty.
+  static constexpr size_t kFewestFramesKept = 3;
+  static constexpr size_t kMostFramesKept = 16;
+  static constexpr size_t kKeptBytes = size_t{16} << 20;
+  // For frames of `width` x `height` samples of `bytesPerSample` (4:2:0).
+  static size_t FramesKept(int width, int height, int bytesPerSample);
 
   FrameLoans();
   ~FrameLoans();
@@ -61,6 +66,7 @@ class FrameLoans {
 
   const std::shared_ptr<Shared> shared_;
   std::deque<std::shared_ptr<Loan>> loans_;  // oldest first
+  size_t framesKept_ = kFewestFramesKept;    // for the newest frame lent
   // Loans given back, each with its emptied frame, for the next frames to be lent in.
   std::vector<std::shared_ptr<Loan>> spare_;
 };
