@@ -26,8 +26,7 @@ uint32_t PollPacing::NextWaitUs(Clock::time_point now) {
   }
   ++m_emptyQueries;
   m_lastQuery = now;
-  m_lastWaitUs = std::clamp(wait, kShortestWaitUs, kLongestWaitUs);
-  return m_lastWaitUs;
+  return std::clamp(wait, kShortestWaitUs, kLongestWaitUs);
 }
 
 void PollPacing::OutputTaken(Clock::time_point now) {
@@ -42,20 +41,32 @@ void PollPacing::OutputTaken(Clock::time_point now) {
     return;
   }
   if (queries == 1) {
-    // Found by the first wait: ready at some moment before it. Creep towards that moment.
-    m_pictureUs = std::min(stretchUs, m_pictureUs - m_pictureUs / 64);
+    // Found by the first wait: ready at some moment before it. Creep towards that moment,
+    // faster after a run of such pictures (the time learnt may be far too long, after a slow
+    // first picture, and only misses would tell), but not below the shortest wait, which
+    // the first wait is at least anyway.
+    ++m_foundAtOnceInARow;
+    const uint32_t hastening = std::min(kMostHastening, m_foundAtOnceInARow / kRunBeforeHastening);
+    const uint32_t crept = m_pictureUs - std::min(m_pictureUs, m_pictureUs / kCreepFraction << hastening);
+    m_pictureUs = std::max(std::min(stretchUs, crept), std::min(m_pictureUs, kShortestWaitUs));
     return;
   }
-  // Ready between the last empty query and this one; a wait that ended far later than it
-  // was meant to (a busy machine) says only that the picture came after the query.
+  // Ready between the last empty query and this one.
   const uint32_t readyUs = MicrosecondsBetween(m_stretchStart, m_lastQuery, kLongestWaitUs) +
-                           MicrosecondsBetween(m_lastQuery, now, m_lastWaitUs) / 2;
+                           MicrosecondsBetween(m_lastQuery, now, kLongestWaitUs) / 2;
+  if (readyUs > 2 * m_pictureUs) {
+    // Held back or delayed: says little of the pictures around it, and must not make them
+    // late. It adds a creep's step, and a decoder that really became that much slower is
+    // followed in a few dozen pictures.
+    m_pictureUs += std::max(1u, m_pictureUs / kCreepFraction);
+    return;
+  }
+  m_foundAtOnceInARow = 0;
   if (readyUs <= m_pictureUs) {
     m_pictureUs = std::max(1u, readyUs);
     return;
   }
-  // Later than learnt: half of the way, but an eighth more at most, so that a picture held
-  // back or delayed once does not make the next ones late; a decoder that really slowed
-  // down is followed within a few pictures.
-  m_pictureUs += std::min((readyUs - m_pictureUs) / 2, std::max(1u, m_pictureUs / 8));
+  // Later than learnt: half of the way, a sixteenth more at most, so that the first wait
+  // settles where a few pictures are later than it, not the slowest.
+  m_pictureUs += std::min((readyUs - m_pictureUs) / 2, std::max(1u, m_pictureUs / kRiseFraction));
 }

@@ -14,15 +14,19 @@
 // something for long (a picture it holds back, an input that gives none) is asked less
 // and less often, at most every kLongestWaitUs.
 //
-// What a picture took is learnt from each stretch. A picture found by the first wait was
-// ready at some moment before it, so the time is then taken a little shorter (or, when even
-// less had passed, that much): the first wait creeps towards the moment the picture comes,
-// and so also learns how late the timer ends its waits. One found by a later step was ready
-// between the last two queries, at their midpoint (taken no later than the wait meant to end
-// there); the time moves half of the way there, by an eighth at most, so that a picture held
-// back or delayed once does not make the next ones late. Overestimating costs every picture
-// latency until the creep undoes it, underestimating costs a wake-up: the time learnt is
-// quick to fall and slow to rise. The first picture of a stream counts half.
+// What a picture took is learnt from each stretch:
+// - A picture found by the first wait was ready at some moment before it: the time is taken
+//   a sixty-fourth shorter (or what had passed, when that is less), faster after a run of
+//   such pictures, since a time learnt far too long (after a slow first picture) shows no
+//   misses. The first wait so creeps towards the moment the picture comes, and so also
+//   learns how late the timer ends its waits.
+// - One found by a later step was ready between the last two queries, at their midpoint.
+//   The time moves half of the way there, by a sixteenth at most. Creeping by a sixty-fourth
+//   and rising by a sixteenth, it settles where about one picture in five is later than the
+//   first wait: what a picture usually takes.
+// - One that took more than twice the time learnt was held back or delayed; it adds only a
+//   creep's step, so that such pictures now and then do not make the others late.
+// The first picture of a stream counts half.
 //
 // Threading: not thread-safe; one user at a time (the worker, or the end-of-stream
 // collection while the worker is stopped).
@@ -46,13 +50,22 @@ class PollPacing {
   void Forget() { m_emptyQueries = 0; }
 
  private:
+  // The creep after a picture found by the first wait, and the most a later one adds: the
+  // first wait settles where one picture in kCreepFraction / kRiseFraction + 1 is later.
+  static constexpr uint32_t kCreepFraction = 64;
+  static constexpr uint32_t kRiseFraction = 16;
+  // After this many pictures in a row found by the first wait the creep doubles, and again
+  // after as many more, up to kMostHastening doublings.
+  static constexpr uint32_t kRunBeforeHastening = 4;
+  static constexpr uint32_t kMostHastening = 3;
   // How long a stretch at least takes even steps before they begin to grow.
   static constexpr uint32_t kEvenStretchUs = 5000;
+
   uint32_t m_emptyQueries = 0;
   uint32_t m_stepUs = kShortestWaitUs;  // the current short step of this stretch
   Clock::time_point m_stretchStart;
-  Clock::time_point m_lastQuery;  // the last empty query of this stretch
-  uint32_t m_lastWaitUs = 0;      // the wait that followed it
-  Clock::time_point m_growFrom;   // when this stretch's steps begin to grow
-  uint32_t m_pictureUs = 0;       // what a picture took lately; 0 before the first one
+  Clock::time_point m_lastQuery;     // the last empty query of this stretch
+  Clock::time_point m_growFrom;      // when this stretch's steps begin to grow
+  uint32_t m_pictureUs = 0;          // what a picture took lately; 0 before the first one
+  uint32_t m_foundAtOnceInARow = 0;  // since the last miss that was not held back
 };

@@ -46,12 +46,15 @@ TEST(PollPacing, OutputsWithoutAWaitAndForgottenStretchesTeachNothing) {
 
 // A component that makes each picture `pictureUs` (give or take a few per cent) after the
 // worker began to wait for it, the picture time changing to `laterPictureUs` halfway, and a
-// timer that ends every wait `latenessUs` late. The worker queries, waits what the pacing
-// says when it finds nothing, and begins the next stretch right after each output.
+// timer that ends every wait `latenessUs` late; with `slowEvery`, every such picture takes
+// ten times as long (a component delayed now and then). The worker queries, waits what the
+// pacing says when it finds nothing, and begins the next stretch right after each output.
+// Measured on the ordinary pictures: the slow ones must not make them late.
 struct PacedComponentCase {
   uint32_t pictureUs;
   uint32_t laterPictureUs;
   uint32_t latenessUs;
+  int slowEvery;
 };
 
 class PollPacingAgainstAComponent : public testing::TestWithParam<PacedComponentCase> {};
@@ -67,7 +70,9 @@ TEST_P(PollPacingAgainstAComponent, FindsMostPicturesWithOneWakeUpSoonAfterTheyA
   for (int i = 0; i < kPictures; ++i) {
     const uint32_t pictureUs = i < kPictures / 2 ? c.pictureUs : c.laterPictureUs;
     const int jitterPercent = int((i * 7919u) % 11) - 5;  // -5 .. +5, spread evenly
-    const Clock::time_point ready = now + microseconds(pictureUs + int64_t(pictureUs) * jitterPercent / 100);
+    const bool slow = c.slowEvery && i % c.slowEvery == 0;
+    const Clock::time_point ready =
+        now + microseconds((pictureUs + int64_t(pictureUs) * jitterPercent / 100) * (slow ? 10 : 1));
     uint64_t pictureWakeUps = 0;
     while (now < ready) {
       const uint32_t wait = pacing.NextWaitUs(now);
@@ -77,7 +82,7 @@ TEST_P(PollPacingAgainstAComponent, FindsMostPicturesWithOneWakeUpSoonAfterTheyA
       ++pictureWakeUps;
     }
     pacing.OutputTaken(now);
-    if (i % (kPictures / 2) >= kWarmUp) {
+    if (i % (kPictures / 2) >= kWarmUp && !slow) {
       wakeUps += pictureWakeUps;
       delayUs += std::chrono::duration_cast<microseconds>(now - ready).count();
       ++measured;
@@ -94,14 +99,14 @@ TEST_P(PollPacingAgainstAComponent, FindsMostPicturesWithOneWakeUpSoonAfterTheyA
   EXPECT_GE(shortestWaitUs, PollPacing::kShortestWaitUs);  // never a wait that is no wait
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PollPacingAgainstAComponent,
-                         testing::Values(PacedComponentCase{250, 250, 0}, PacedComponentCase{250, 250, 150},
-                                         PacedComponentCase{1000, 1000, 80},
-                                         PacedComponentCase{5000, 5000, 80},
-                                         PacedComponentCase{1000, 2500, 80},
-                                         PacedComponentCase{2500, 600, 80}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PollPacingAgainstAComponent,
+    testing::Values(PacedComponentCase{250, 250, 0, 0}, PacedComponentCase{250, 250, 150, 0},
+                    PacedComponentCase{1000, 1000, 80, 0}, PacedComponentCase{5000, 5000, 80, 0},
+                    PacedComponentCase{1000, 2500, 80, 0}, PacedComponentCase{2500, 600, 80, 0},
+                    PacedComponentCase{300, 300, 80, 7}, PacedComponentCase{1000, 1000, 80, 5}));
 
-TEST(PollPacing, APictureHeldBackLongRaisesTheTimeLearntByAnEighthAtMost) {
+TEST(PollPacing, APictureHeldBackLongRaisesTheTimeLearntByASixtyFourth) {
   PollPacing pacing;
   Clock::time_point now{};
   Clock::time_point end;
@@ -116,8 +121,8 @@ TEST(PollPacing, APictureHeldBackLongRaisesTheTimeLearntByAnEighthAtMost) {
   while (query < now + microseconds(20000)) query += microseconds(pacing.NextWaitUs(query));
   pacing.OutputTaken(query);
   now += microseconds(100000);
-  // 1125 us, and a sixteenth past it; believed wholly, about 20 ms.
-  EXPECT_EQ(pacing.NextWaitUs(now), 1195u);
+  // 1015 us, and a sixteenth past it; believed wholly, about 20 ms.
+  EXPECT_EQ(pacing.NextWaitUs(now), 1078u);
 }
 
 TEST(PollPacing, AStepThatEndsFarTooLateTeachesNoLongerTime) {
