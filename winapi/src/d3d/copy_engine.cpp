@@ -18,9 +18,10 @@ struct EnginesControl {
   std::atomic<unsigned long long> cpuNs{0};
 };
 
+// Never destroyed: engines of devices that outlive main() may still use it at exit.
 EnginesControl& Control() {
-  static EnginesControl control;
-  return control;
+  static EnginesControl* const control = new EnginesControl;
+  return *control;
 }
 
 // Returns when copies are not held or `stopping` is set; whoever sets it calls
