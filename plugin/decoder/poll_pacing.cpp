@@ -46,6 +46,7 @@ void PollPacing::OutputTaken(Clock::time_point now) {
     // first picture, and only misses would tell), but not below the shortest wait, which
     // the first wait is at least anyway.
     ++m_foundAtOnceInARow;
+    m_heldBackInARow = 0;
     const uint32_t hastening = std::min(kMostHastening, m_foundAtOnceInARow / kRunBeforeHastening);
     const uint32_t crept = m_pictureUs - std::min(m_pictureUs, m_pictureUs / kCreepFraction << hastening);
     m_pictureUs = std::max(std::min(stretchUs, crept), std::min(m_pictureUs, kShortestWaitUs));
@@ -54,14 +55,15 @@ void PollPacing::OutputTaken(Clock::time_point now) {
   // Ready between the last empty query and this one.
   const uint32_t readyUs = MicrosecondsBetween(m_stretchStart, m_lastQuery, kLongestWaitUs) +
                            MicrosecondsBetween(m_lastQuery, now, kLongestWaitUs) / 2;
-  if (readyUs > 2 * m_pictureUs) {
-    // Held back or delayed: says little of the pictures around it, and must not make them
-    // late. It adds a creep's step, and a decoder that really became that much slower is
-    // followed in a few dozen pictures.
+  if (readyUs > 2 * m_pictureUs && ++m_heldBackInARow < 2) {
+    // Held back or delayed, it seems: says little of the pictures around it, and must not
+    // make them late; it adds a creep's step. A second such picture in a row says that the
+    // time learnt is too short, and it counts as any later one.
     m_pictureUs += std::max(1u, m_pictureUs / kCreepFraction);
     return;
   }
   m_foundAtOnceInARow = 0;
+  if (readyUs <= 2 * m_pictureUs) m_heldBackInARow = 0;
   if (readyUs <= m_pictureUs) {
     m_pictureUs = std::max(1u, readyUs);
     return;

@@ -25,7 +25,8 @@
 //   and rising by a sixteenth, it settles where about one picture in five is later than the
 //   first wait: what a picture usually takes.
 // - One that took more than twice the time learnt was held back or delayed; it adds only a
-//   creep's step, so that such pictures now and then do not make the others late.
+//   creep's step, so that such pictures now and then do not make the others late. Two such
+//   in a row say the time learnt is too short, and the second counts as any later picture.
 // The first picture of a stream counts half.
 //
 // Threading: not thread-safe; one user at a time (the worker, or the end-of-stream
@@ -68,4 +69,5 @@ class PollPacing {
   Clock::time_point m_growFrom;      // when this stretch's steps begin to grow
   uint32_t m_pictureUs = 0;          // what a picture took lately; 0 before the first one
   uint32_t m_foundAtOnceInARow = 0;  // since the last miss that was not held back
+  uint32_t m_heldBackInARow = 0;     // pictures that took more than twice the time learnt
 };

@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PacedComponentCase{250, 250, 0, 0}, PacedComponentCase{250, 250, 150, 0},
                     PacedComponentCase{1000, 1000, 80, 0}, PacedComponentCase{5000, 5000, 80, 0},
                     PacedComponentCase{1000, 2500, 80, 0}, PacedComponentCase{2500, 600, 80, 0},
-                    PacedComponentCase{300, 300, 80, 7}, PacedComponentCase{1000, 1000, 80, 5}));
+                    PacedComponentCase{300, 300, 80, 7}, PacedComponentCase{1000, 1000, 80, 5},
+                    PacedComponentCase{100, 500, 80, 0}, PacedComponentCase{300, 1000, 70, 0}));
 
 TEST(PollPacing, APictureHeldBackLongRaisesTheTimeLearntByASixtyFourth) {
   PollPacing pacing;
