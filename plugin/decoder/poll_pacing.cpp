@@ -69,6 +69,8 @@ void PollPacing::OutputTaken(Clock::time_point now) {
     return;
   }
   // Later than learnt: half of the way, a sixteenth more at most, so that the first wait
-  // settles where a few pictures are later than it, not the slowest.
-  m_pictureUs += std::min((readyUs - m_pictureUs) / 2, std::max(1u, m_pictureUs / kRiseFraction));
+  // settles where a few pictures are later than it, not the slowest; but a quarter of the
+  // shortest wait at least, as smaller steps drown in how unevenly timers end.
+  m_pictureUs +=
+      std::min((readyUs - m_pictureUs) / 2, std::max(kShortestWaitUs / 4, m_pictureUs / kRiseFraction));
 }
