@@ -172,7 +172,8 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* pDstResource, UINT DstSubresource,
                                                    const D3D11_BOX* pDstBox, const void* pSrcData,
                                                    UINT SrcRowPitch, UINT SrcDepthPitch) = 0;
-  // Copies are queued on the device's engine as they are made: nothing waits to be sent.
+  // Copies go to the device's engine (or are made) when they are called: nothing waits to be
+  // sent.
   virtual void STDMETHODCALLTYPE Flush() = 0;
 
  protected:

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include <system_error>
+#include <exception>
 
 #include "winapi_d3d_control.h"
 
@@ -80,10 +80,7 @@ CopyEngine::Ticket CopyEngine::Submit(CopyJob job) {
   try {
     if (!thread_.joinable()) thread_ = std::thread(&CopyEngine::Run, this);
     queue_.push_back(Queued{ticket, job});
-  } catch (const std::bad_alloc&) {
-    MakeInTurn(ticket, job, lock, nullptr);
-    return ticket;
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {  // no memory for the queue, or no thread
     MakeInTurn(ticket, job, lock, nullptr);
     return ticket;
   }

@@ -136,7 +136,8 @@ void Context11::UpdateSubresource(ID3D11Resource* pDstResource, UINT DstSubresou
   pixels.image().Upload(*to, static_cast<const uint8_t*>(pSrcData), SrcRowPitch);
 }
 
-// Every copy is queued on the device's engine as it is made: there is nothing to send.
+// Every copy goes to the device's engine (or is made) when it is called: nothing waits to be
+// sent.
 void Context11::Flush() {}
 
 void Context11::Enter() { device_.Enter(); }
