@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "model_component_fixture.h"
+#include "qdx/d3d11_device_lock.h"
 #include "stream_sources.h"
+#include "winapi_d3d_control.h"
 
 namespace amfrt_test {
 namespace {
@@ -140,8 +142,9 @@ TEST(ConcurrentAvcodecTest, TwoThreadsGetFfmpegsPicturesOfARealStream) {
     std::vector<AMFPtr<amf::AMFBuffer>> buffers;
     for (const Packet& packet : packets) {
       AMFPtr<amf::AMFBuffer> buffer;
-      ASSERT_EQ(context->AllocBuffer(amf::AMF_MEMORY_HOST, packet.bytes.size(), buffer.ReleaseAndGetAddressOf()),
-                amf::AMF_OK);
+      ASSERT_EQ(
+          context->AllocBuffer(amf::AMF_MEMORY_HOST, packet.bytes.size(), buffer.ReleaseAndGetAddressOf()),
+          amf::AMF_OK);
       std::copy(packet.bytes.begin(), packet.bytes.end(), static_cast<uint8_t*>(buffer->GetNative()));
       buffers.push_back(buffer);
     }
@@ -168,6 +171,65 @@ TEST(ConcurrentAvcodecTest, TwoThreadsGetFfmpegsPicturesOfARealStream) {
     for (size_t i = 0; i < md5s.size(); ++i) EXPECT_EQ(md5s[i], reference[i].md5) << "frame " << i;
   }
   EXPECT_EQ(amfrt_live_objects(nullptr), 0);
+}
+
+// The surface that comes back to a pool of one is still the source of a copy the consumer
+// queued. The writer of the next picture must wait for that copy without holding the
+// device's lock, so that the host and the plug-in go on using the device meanwhile, and
+// the copy must still get the earlier picture.
+TEST_F(ConcurrentComponentTest, AWriterWaitingForACopyOutOfItsSurfaceLeavesTheDeviceFree) {
+  amfrt_set_output_pool_size(1);
+  Start(Device::Dx11);
+  ASSERT_EQ(Submit(0, 0), amf::AMF_OK);
+  AMFPtr<amf::AMFSurface> first = NextSurface();
+  ASSERT_TRUE(HoldsModelPicture(first.Get(), 0, 0));
+  const qdxplay::Picture expected = ReadSurface(first.Get());
+
+  auto* device = static_cast<ID3D11Device*>(context_->GetDX11Device(amf::AMF_DX11_0));
+  ASSERT_TRUE(device);
+  auto* source = static_cast<ID3D11Texture2D*>(first->GetPlaneAt(0)->GetNative());
+  D3D11_TEXTURE2D_DESC desc{};
+  source->GetDesc(&desc);
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  ComPtr<ID3D11Texture2D> copy;
+  ASSERT_EQ(device->CreateTexture2D(&desc, nullptr, copy.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<ID3D11DeviceContext> immediate;
+  device->GetImmediateContext(immediate.ReleaseAndGetAddressOf());
+
+  winapi_d3d_hold_copies(TRUE);
+  {
+    qdx::D3D11DeviceLock lock(device);
+    immediate->CopyResource(copy.Get(), source);
+  }
+  first.Reset();
+  ASSERT_EQ(Submit(1, 1), amf::AMF_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer reaches the surface
+
+  std::atomic<bool> locked{false};
+  std::thread host([&] {
+    qdx::D3D11DeviceLock lock(device);
+    locked = true;
+  });
+  const auto end = Clock::now() + std::chrono::seconds(2);
+  while (!locked && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool lockedWhileCopyHeld = locked;
+  winapi_d3d_hold_copies(FALSE);
+  host.join();
+  EXPECT_TRUE(lockedWhileCopyHeld) << "the device's lock was held while the copy was queued";
+
+  EXPECT_TRUE(HoldsModelPicture(NextSurface().Get(), 1, 1));
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  {
+    qdx::D3D11DeviceLock lock(device);
+    ASSERT_EQ(immediate->Map(copy.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
+  }
+  const auto* luma = static_cast<const uint8_t*>(mapped.pData);
+  int wrong = 0;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) wrong += luma[y * mapped.RowPitch + x] != SampleAt(expected, 0, x, y);
+  qdx::D3D11DeviceLock lock(device);
+  immediate->Unmap(copy.Get(), 0);
+  EXPECT_EQ(wrong, 0) << "luma samples of the copy not from the picture it was made from";
 }
 
 }  // namespace

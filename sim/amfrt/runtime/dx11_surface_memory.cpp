@@ -4,6 +4,9 @@
 // out on the device. Any other surface is a default texture that only the device writes.
 // A device that cannot hold textures of those formats gets the same bytes in a
 // single-plane texture instead (see TextureLayout).
+#include <chrono>
+#include <thread>
+
 #include "qdx/d3d11_device_lock.h"
 #include "qdx/ref_ptr.h"
 #include "runtime/surface_memory.h"
@@ -63,10 +66,7 @@ class Dx11SurfaceMemory final : public SurfaceMemory {
     device_->GetImmediateContext(context.ReleaseAndGetAddressOf());
     if (!context) return false;
     D3D11_MAPPED_SUBRESOURCE mapped{};
-    {
-      qdx::D3D11DeviceLock lock(device_.Get());
-      if (FAILED(context->Map(texture_.Get(), 0, D3D11_MAP_WRITE, 0, &mapped)) || !mapped.pData) return false;
-    }
+    if (!MapForWriting(context.Get(), &mapped)) return false;
     // Mapped memory is the caller's until Unmap: the lock is not needed while it is written.
     auto* luma = static_cast<uint8_t*>(mapped.pData);
     fill(MappedPicture{luma, luma + size_t(mapped.RowPitch) * lumaRows_, mapped.RowPitch});
@@ -76,6 +76,24 @@ class Dx11SurfaceMemory final : public SurfaceMemory {
   }
 
  private:
+  // A surface given back may still be read by a copy the consumer queued on the device.
+  // A decoder writing on the device would be ordered behind that copy without stopping
+  // anyone; a map that waited for it would hold the device's lock meanwhile and stop the
+  // host's and the plug-in's calls on the device too. So the map does not wait: while the
+  // copy is under way the writer looks again a little later, with the lock let go.
+  bool MapForWriting(ID3D11DeviceContext* context, D3D11_MAPPED_SUBRESOURCE* mapped) const {
+    constexpr std::chrono::microseconds kLookAgain(50);
+    for (;;) {
+      HRESULT hr;
+      {
+        qdx::D3D11DeviceLock lock(device_.Get());
+        hr = context->Map(texture_.Get(), 0, D3D11_MAP_WRITE, D3D11_MAP_FLAG_DO_NOT_WAIT, mapped);
+      }
+      if (hr != DXGI_ERROR_WAS_STILL_DRAWING) return SUCCEEDED(hr) && mapped->pData;
+      std::this_thread::sleep_for(kLookAgain);
+    }
+  }
+
   qdx::ComPtr<ID3D11Device> device_;
   qdx::ComPtr<ID3D11Texture2D> texture_;
   UINT lumaRows_;
@@ -103,7 +121,8 @@ std::unique_ptr<SurfaceMemory> CreateDx11SurfaceMemory(ID3D11Device* device, amf
     desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
   }
   qdx::ComPtr<ID3D11Texture2D> texture;
-  if (FAILED(device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf())) || !texture) return nullptr;
+  if (FAILED(device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf())) || !texture)
+    return nullptr;
   UINT pitch = desc.Width * static_cast<UINT>(BytesPerSample(format));
   return std::make_unique<Dx11SurfaceMemory>(qdx::ComPtr<ID3D11Device>(device), std::move(texture), lumaRows,
                                              pitch);
