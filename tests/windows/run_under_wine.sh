@@ -7,7 +7,8 @@
 #      program and the host's libraries: the module, catalogue and release checks.
 # Every wine command runs in one X session with one wine server, in a fresh prefix made
 # inside the build tree; the server is ended at the end, whatever happened, since
-# Direct3D fails in a later session otherwise. Exits non-zero when any phase fails.
+# Direct3D fails in a later session otherwise. One run at a time uses a work directory:
+# a second run waits for the first. Exits non-zero when any phase fails.
 #
 # Usage: run_under_wine.sh BIN_DIR TEST_PROGRAM WORK_DIR [PACKAGE_ZIP]
 set -u
@@ -26,6 +27,15 @@ for tool in "$wine" "$wineserver"; do
   [ -x "$tool" ] || { echo "$tool is missing (Debian package wine64)" >&2; exit 2; }
 done
 
+# A second run in the same build tree (two ctest runs at once) would delete the prefix and
+# the copies that this one runs from, and fail it at random. The lock is inherited by the
+# wine server and every wine process, so it is held until the last of them has ended.
+mkdir -p "$(dirname "$work_dir")"
+exec 9>"$work_dir.lock"
+if ! flock -n 9; then
+  echo "=== another run uses $work_dir; waiting for it to end"
+  flock -w 300 9 || { echo "$work_dir is still in use after 300 s" >&2; exit 1; }
+fi
 rm -rf "$work_dir"
 export WINEPREFIX="$work_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
@@ -42,19 +52,44 @@ set_adapter() {
     "$wine" reg add "$key" /v VideoPciDeviceID /t REG_DWORD /d "$2" /f >/dev/null
 }
 
+# What an exit status of the phase's command says: timeout's 124, a signal, or the code.
+describe_status() {
+  if [ "$1" -eq 124 ]; then
+    echo "timed out"
+  elif [ "$1" -gt 128 ]; then
+    echo "ended by signal $(($1 - 128)) (SIG$(kill -l $(($1 - 128)) 2>/dev/null))"
+  else
+    echo "exit $1"
+  fi
+}
+
 failed=0
+run_test_program() {  # DIRECTORY GTEST_FILTER
+  (cd "$1" && timeout -k 10 300 "$wine" "$1/$program" --gtest_filter="$2")
+}
 run_phase() {  # NAME DIRECTORY GTEST_FILTER
   local started=$SECONDS status log="$work_dir/$1.log"
   echo "=== phase: $1"
-  (cd "$2" && timeout -k 10 300 "$wine" "$2/$program" --gtest_filter="$3") 2>&1 | tee "$log"
+  run_test_program "$2" "$3" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   # A filter that no longer matches (a renamed test) must not pass as an empty phase.
   if grep -q "Running 0 tests" "$log"; then
     echo "=== phase $1 ran no test"
     status=1
   fi
-  echo "=== phase $1: exit $status, $((SECONDS - started)) s"
-  [ $status -eq 0 ] || failed=1
+  echo "=== phase $1: $(describe_status "$status"), $((SECONDS - started)) s"
+  [ "$status" -eq 0 ] && return
+  failed=1
+  # Wine's own errors are silenced above. A program that ends before GoogleTest says anything
+  # never reached its tests (Wine's start-up, the loader, a DLL's start): it is run once more
+  # with Wine's errors shown, to tell why. The phase stays failed whatever that run gives.
+  if ! grep -q '^\[==========\] Running' "$log"; then
+    echo "=== phase $1 ended before its first test; once more with Wine's errors, for the diagnosis:"
+    WINEDEBUG=-all,err+all run_test_program "$2" "$3" >"$log.diagnosis" 2>&1
+    status=$?
+    tail -n 80 "$log.diagnosis"
+    echo "=== phase $1, diagnosis run: $(describe_status "$status") (the phase still counts as failed)"
+  fi
 }
 
 started=$SECONDS
