@@ -29,10 +29,10 @@ TEST_P(D3D11CreateDeviceTest, TakesTheFirstFeatureLevelItHasOrRefuses) {
   ComPtr<ID3D11Device> device;
   ComPtr<ID3D11DeviceContext> context;
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_9_1;
-  const HRESULT hr =
-      D3D11CreateDevice(nullptr, c.type, nullptr, D3D11_CREATE_DEVICE_VIDEO_SUPPORT,
-                        c.levels.empty() ? nullptr : c.levels.data(), static_cast<UINT>(c.levels.size()),
-                        c.sdkVersion, device.ReleaseAndGetAddressOf(), &level, context.ReleaseAndGetAddressOf());
+  const HRESULT hr = D3D11CreateDevice(
+      nullptr, c.type, nullptr, D3D11_CREATE_DEVICE_VIDEO_SUPPORT,
+      c.levels.empty() ? nullptr : c.levels.data(), static_cast<UINT>(c.levels.size()), c.sdkVersion,
+      device.ReleaseAndGetAddressOf(), &level, context.ReleaseAndGetAddressOf());
   ASSERT_EQ(hr, c.expected);
   if (FAILED(hr)) {
     EXPECT_FALSE(device);
@@ -69,16 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(D3D11CreateDevice, OutParametersAreOptional) {
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_9_1;
-  EXPECT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, nullptr,
-                              &level, nullptr),
+  EXPECT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                              nullptr, &level, nullptr),
             S_FALSE);
   EXPECT_EQ(level, D3D_FEATURE_LEVEL_11_0);
   EXPECT_EQ(winapi_d3d_live_object_count(), 0u);
 
   // With only the context asked for, the context alone keeps the device.
   ComPtr<ID3D11DeviceContext> context;
-  ASSERT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, nullptr,
-                              nullptr, context.ReleaseAndGetAddressOf()),
+  ASSERT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                              nullptr, nullptr, context.ReleaseAndGetAddressOf()),
             S_OK);
   ComPtr<ID3D11Device> device;
   context->GetDevice(device.ReleaseAndGetAddressOf());
@@ -89,9 +89,10 @@ TEST(D3D11CreateDevice, OutParametersAreOptional) {
   EXPECT_EQ(winapi_d3d_live_object_count(), 0u);
 
   int notAnAdapter = 0;
-  EXPECT_EQ(D3D11CreateDevice(reinterpret_cast<IDXGIAdapter*>(&notAnAdapter), D3D_DRIVER_TYPE_HARDWARE, nullptr, 0,
-                              nullptr, 0, D3D11_SDK_VERSION, device.ReleaseAndGetAddressOf(), nullptr, nullptr),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      D3D11CreateDevice(reinterpret_cast<IDXGIAdapter*>(&notAnAdapter), D3D_DRIVER_TYPE_HARDWARE, nullptr, 0,
+                        nullptr, 0, D3D11_SDK_VERSION, device.ReleaseAndGetAddressOf(), nullptr, nullptr),
+      E_INVALIDARG);
   EXPECT_FALSE(device);
 }
 
@@ -161,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                           Changed(kP010Staging, [](auto& d) { d.CPUAccessFlags = 0; }), E_INVALIDARG},
         CreateTextureCase{"dynamic", Changed(kNv12Default, [](auto& d) { d.Usage = D3D11_USAGE_DYNAMIC; }),
                           E_INVALIDARG},
-        CreateTextureCase{"immutable", Changed(kNv12Default, [](auto& d) { d.Usage = D3D11_USAGE_IMMUTABLE; }),
+        CreateTextureCase{"immutable",
+                          Changed(kNv12Default, [](auto& d) { d.Usage = D3D11_USAGE_IMMUTABLE; }),
                           E_INVALIDARG}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -211,7 +213,27 @@ TEST_P(D3D11FormatTest, MapGivesTheLayoutOfTheWholeSubresource) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, D3D11FormatTest,
                          ::testing::Values(DXGI_FORMAT_NV12, DXGI_FORMAT_P010, DXGI_FORMAT_R8_UNORM,
-                                           DXGI_FORMAT_R16_UNORM, DXGI_FORMAT_R8G8_UNORM, DXGI_FORMAT_R16G16_UNORM));
+                                           DXGI_FORMAT_R16_UNORM, DXGI_FORMAT_R8G8_UNORM,
+                                           DXGI_FORMAT_R16G16_UNORM));
+
+// Textures are made of memory that earlier textures of the same size gave back; each must
+// still start all zero, in every size from small ones to large ones whose memory is kept.
+TEST_F(D3D11Test, ANewTextureStartsZeroAfterOneOfItsSizeWasFilledAndReleased) {
+  for (const auto& size : {std::pair<UINT, UINT>{64, 48}, {1920, 1080}, {4096, 2160}}) {
+    const D3D11_TEXTURE2D_DESC desc = Desc(size.first, size.second, DXGI_FORMAT_NV12);
+    const PixelFormat format = FormatOf(DXGI_FORMAT_NV12);
+    {
+      ComPtr<ID3D11Texture2D> used = NewTexture(desc);
+      Fill(used.Get(), Picture::Pattern(size.first, size.second, format, 7));
+    }
+    ComPtr<ID3D11Texture2D> fresh = NewTexture(desc);
+    const Picture read = ReadBack(fresh.Get());
+    size_t nonZero = 0;
+    for (unsigned row = 0; row < read.rows(); ++row)
+      for (size_t byte = 0; byte < read.rowBytes(); ++byte) nonZero += read.at(row, byte) != 0;
+    EXPECT_EQ(nonZero, 0u) << size.first << "x" << size.second;
+  }
+}
 
 TEST_F(D3D11Test, CreateTexture2DRefusesInitialDataItCannotRead) {
   std::vector<uint8_t> memory(64 * 54);
@@ -223,7 +245,8 @@ TEST_F(D3D11Test, CreateTexture2DRefusesInitialDataItCannotRead) {
   EXPECT_EQ(texture, nullptr);
 }
 
-class D3D11BoxTest : public D3D11Test, public ::testing::WithParamInterface<std::tuple<DXGI_FORMAT, CopyGeometry>> {};
+class D3D11BoxTest : public D3D11Test,
+                     public ::testing::WithParamInterface<std::tuple<DXGI_FORMAT, CopyGeometry>> {};
 
 TEST_P(D3D11BoxTest, CopySubresourceRegionCopiesTheBoxAndLeavesTheRest) {
   const auto& [dxgiFormat, c] = GetParam();
@@ -236,7 +259,8 @@ TEST_P(D3D11BoxTest, CopySubresourceRegionCopiesTheBoxAndLeavesTheRest) {
   Fill(destination.Get(), expected);
 
   ComPtr<ID3D11Resource> sourceResource;
-  ASSERT_EQ(source->QueryInterface(IID_ID3D11Resource, reinterpret_cast<void**>(sourceResource.ReleaseAndGetAddressOf())),
+  ASSERT_EQ(source->QueryInterface(IID_ID3D11Resource,
+                                   reinterpret_cast<void**>(sourceResource.ReleaseAndGetAddressOf())),
             S_OK);
   const D3D11_BOX box = {c.left, c.top, 0, c.right, c.bottom, 1};
   context_->CopySubresourceRegion(destination.Get(), 0, c.x, c.y, 0, sourceResource.Get(), 0, &box);
@@ -287,7 +311,8 @@ TEST_P(D3D11NoOpCopyTest, CopySubresourceRegionLeavesTheDestinationAlone) {
   const Picture before = Picture::Pattern(64, 36, kNv12, 7);
   Fill(source.Get(), Picture::Pattern(64, 36, kNv12, 8));
   Fill(destination.Get(), before);
-  context_->CopySubresourceRegion(destination.Get(), 0, c.x, c.y, c.z, source.Get(), c.sourceSubresource, &c.box);
+  context_->CopySubresourceRegion(destination.Get(), 0, c.x, c.y, c.z, source.Get(), c.sourceSubresource,
+                                  &c.box);
   EXPECT_TRUE(SamePicture(ReadBack(destination.Get()), before));
 }
 
@@ -363,7 +388,8 @@ TEST_F(D3D11Test, UpdateSubresourceWritesTheBoxFromRowsAtTheGivenPitch) {
   EXPECT_TRUE(SamePicture(ReadBack(texture.Get()), expected));
 
   // Nothing happens with a pitch shorter than a row, no data, or a box outside the texture.
-  context_->UpdateSubresource(texture.Get(), 0, &where, memory.data(), static_cast<UINT>(box.rowBytes() - 2), 0);
+  context_->UpdateSubresource(texture.Get(), 0, &where, memory.data(), static_cast<UINT>(box.rowBytes() - 2),
+                              0);
   context_->UpdateSubresource(texture.Get(), 0, &where, nullptr, static_cast<UINT>(pitch), 0);
   const D3D11_BOX outside = {50, 30, 0, 70, 42, 1};
   context_->UpdateSubresource(texture.Get(), 0, &outside, memory.data(), static_cast<UINT>(pitch), 0);
@@ -407,12 +433,13 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"read", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ, D3D11_MAP_READ, 0, 0, S_OK},
         MapCase{"write", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_WRITE, D3D11_MAP_WRITE, 0, 0, S_OK},
         MapCase{"read_write", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_READ_WRITE, 0, 0, S_OK},
-        MapCase{"do_not_wait", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_READ, D3D11_MAP_FLAG_DO_NOT_WAIT, 0, S_OK},
+        MapCase{"do_not_wait", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_READ, D3D11_MAP_FLAG_DO_NOT_WAIT, 0,
+                S_OK},
         MapCase{"default_usage", D3D11_USAGE_DEFAULT, 0, D3D11_MAP_READ, 0, 0, E_INVALIDARG},
         MapCase{"write_without_access", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ, D3D11_MAP_WRITE, 0, 0,
                 E_INVALIDARG},
-        MapCase{"read_write_with_read_only", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ, D3D11_MAP_READ_WRITE, 0, 0,
-                E_INVALIDARG},
+        MapCase{"read_write_with_read_only", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ, D3D11_MAP_READ_WRITE,
+                0, 0, E_INVALIDARG},
         MapCase{"discard", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_WRITE_DISCARD, 0, 0, E_INVALIDARG},
         MapCase{"unknown_flag", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_READ, 0x1, 0, E_INVALIDARG},
         MapCase{"second_subresource", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_READ, 0, 1, E_INVALIDARG}),
@@ -425,8 +452,8 @@ TEST_F(D3D11Test, MapRefusesNoOutputAndOtherDevicesTextures) {
   EXPECT_EQ(context_->Map(nullptr, 0, D3D11_MAP_READ, 0, nullptr), E_INVALIDARG);
 
   ComPtr<ID3D11DeviceContext> otherContext;
-  ASSERT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, nullptr,
-                              nullptr, otherContext.ReleaseAndGetAddressOf()),
+  ASSERT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                              nullptr, nullptr, otherContext.ReleaseAndGetAddressOf()),
             S_OK);
   D3D11_MAPPED_SUBRESOURCE mapped;
   EXPECT_EQ(otherContext->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped), E_INVALIDARG);
@@ -455,12 +482,13 @@ TEST_F(D3D11Test, TexturesAnswerForTheirInterfacesWithOneIdentity) {
 
 TEST_F(D3D11Test, TheDeviceAndItsContextAnswerForTheirLock) {
   ComPtr<ID3D10Multithread> deviceLock;
-  ASSERT_EQ(device_->QueryInterface(IID_ID3D10Multithread, reinterpret_cast<void**>(deviceLock.ReleaseAndGetAddressOf())),
+  ASSERT_EQ(device_->QueryInterface(IID_ID3D10Multithread,
+                                    reinterpret_cast<void**>(deviceLock.ReleaseAndGetAddressOf())),
             S_OK);
   ComPtr<ID3D11Multithread> contextLock;
-  ASSERT_EQ(
-      context_->QueryInterface(IID_ID3D11Multithread, reinterpret_cast<void**>(contextLock.ReleaseAndGetAddressOf())),
-      S_OK);
+  ASSERT_EQ(context_->QueryInterface(IID_ID3D11Multithread,
+                                     reinterpret_cast<void**>(contextLock.ReleaseAndGetAddressOf())),
+            S_OK);
   // One protection flag: the device's.
   EXPECT_FALSE(deviceLock->GetMultithreadProtected());
   EXPECT_FALSE(deviceLock->SetMultithreadProtected(TRUE));
@@ -479,7 +507,8 @@ TEST_F(D3D11Test, TheDeviceAndItsContextAnswerForTheirLock) {
   deviceLock->Leave();
 
   ComPtr<IUnknown> deviceIdentity;
-  ASSERT_EQ(deviceLock->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(deviceIdentity.ReleaseAndGetAddressOf())),
+  ASSERT_EQ(deviceLock->QueryInterface(IID_IUnknown,
+                                       reinterpret_cast<void**>(deviceIdentity.ReleaseAndGetAddressOf())),
             S_OK);
   EXPECT_EQ(deviceIdentity.Get(), static_cast<IUnknown*>(device_.Get()));
 }

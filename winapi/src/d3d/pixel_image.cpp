@@ -24,13 +24,14 @@ PixelImage::PixelImage(PixelLayout layout, UINT width, UINT height)
       width_(width),
       height_(height),
       pitch_(static_cast<UINT>((RowBytes(width) + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment)),
-      bytes_(size_t{pitch_} * (height + (layout.chroma420 ? height / 2 : 0))) {}
+      size_(size_t{pitch_} * (height + (layout.chroma420 ? height / 2 : 0))),
+      bytes_(TakeZeroedPixelMemory(size_)) {}
 
 uint8_t* PixelImage::PixelAddress(UINT x, UINT y) { return RowAddress(x, y, false); }
 
 const uint8_t* PixelImage::RowAddress(UINT x, UINT row, bool chroma) const {
   const size_t firstRow = chroma ? height_ : 0;
-  return bytes_.data() + (firstRow + row) * pitch_ + RowBytes(x);
+  return bytes_.get() + (firstRow + row) * pitch_ + RowBytes(x);
 }
 
 uint8_t* PixelImage::RowAddress(UINT x, UINT row, bool chroma) {
@@ -52,8 +53,8 @@ void PixelImage::CopyRegion(const PixelImage& source, const PixelRect& from, UIN
   auto copyPlane = [&](UINT rows, UINT sourceRow, UINT destinationRow, bool chroma) {
     for (UINT i = 0; i < rows; ++i) {
       const UINT r = bottomUp ? rows - 1 - i : i;
-      std::memmove(RowAddress(x, destinationRow + r, chroma), source.RowAddress(from.left, sourceRow + r, chroma),
-                   rowBytes);
+      std::memmove(RowAddress(x, destinationRow + r, chroma),
+                   source.RowAddress(from.left, sourceRow + r, chroma), rowBytes);
     }
   };
   copyPlane(from.Height(), from.top, y, false);
@@ -63,7 +64,8 @@ void PixelImage::CopyRegion(const PixelImage& source, const PixelRect& from, UIN
 void PixelImage::Upload(const PixelRect& to, const uint8_t* source, size_t rowPitch) {
   const size_t rowBytes = RowBytes(to.Width());
   const UINT lumaRows = to.Height();
-  for (UINT i = 0; i < lumaRows; ++i) std::memcpy(RowAddress(to.left, to.top + i, false), source + i * rowPitch, rowBytes);
+  for (UINT i = 0; i < lumaRows; ++i)
+    std::memcpy(RowAddress(to.left, to.top + i, false), source + i * rowPitch, rowBytes);
   if (!layout_.chroma420) return;
   const uint8_t* chromaSource = source + size_t{lumaRows} * rowPitch;
   for (UINT i = 0; i < lumaRows / 2; ++i)

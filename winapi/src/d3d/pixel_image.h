@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
-
+#include "pixel_memory.h"
 #include "winapi/types.h"
 
 namespace winapi_d3d {
@@ -43,7 +42,7 @@ class PixelImage {
   // Bytes from one row to the next, in both planes.
   UINT pitch() const { return pitch_; }
   // Bytes of the whole image, chroma included.
-  size_t size() const { return bytes_.size(); }
+  size_t size() const { return size_; }
   // The first byte of luma pixel (x, y).
   uint8_t* PixelAddress(UINT x, UINT y);
 
@@ -68,7 +67,8 @@ class PixelImage {
   UINT width_;
   UINT height_;
   UINT pitch_;
-  std::vector<uint8_t> bytes_;
+  size_t size_;
+  PixelMemory bytes_;
 };
 
 }  // namespace winapi_d3d

@@ -1,0 +1,68 @@
+#include "pixel_memory.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace winapi_d3d {
+namespace {
+
+// Blocks below this size cost little to make afresh and are not kept.
+constexpr size_t kSmallestKept = 256 * 1024;
+// Enough for the surfaces of a few 1920x1080 decoding sessions.
+constexpr size_t kMostKeptBytes = 128 * 1024 * 1024;
+
+class KeptBlocks {
+ public:
+  // A kept block of exactly `size` bytes, or null.
+  uint8_t* Take(size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = bySize_.find(size);
+    if (found == bySize_.end() || found->second.empty()) return nullptr;
+    uint8_t* block = found->second.back();
+    found->second.pop_back();
+    keptBytes_ -= size;
+    return block;
+  }
+  // False when the block is not kept: it is the caller's to free.
+  bool Keep(uint8_t* block, size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (keptBytes_ + size > kMostKeptBytes) return false;
+    bySize_[size].push_back(block);
+    keptBytes_ += size;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<size_t, std::vector<uint8_t*>> bySize_;
+  size_t keptBytes_ = 0;
+};
+
+// Never destroyed: textures may still give blocks back while the process exits.
+KeptBlocks& Kept() {
+  static KeptBlocks* kept = new KeptBlocks;
+  return *kept;
+}
+
+}  // namespace
+
+void PixelMemoryReturn::operator()(uint8_t* block) const {
+  if (!block) return;
+  if (size >= kSmallestKept && Kept().Keep(block, size)) return;
+  delete[] block;
+}
+
+PixelMemory TakeZeroedPixelMemory(size_t size) {
+  if (size >= kSmallestKept) {
+    if (uint8_t* block = Kept().Take(size)) {
+      std::memset(block, 0, size);
+      return PixelMemory(block, PixelMemoryReturn{size});
+    }
+  }
+  return PixelMemory(new uint8_t[size](), PixelMemoryReturn{size});
+}
+
+}  // namespace winapi_d3d
