@@ -64,13 +64,15 @@ describe_status() {
 }
 
 failed=0
-run_test_program() {  # DIRECTORY GTEST_FILTER
-  (cd "$1" && timeout -k 10 300 "$wine" "$1/$program" --gtest_filter="$2")
-}
+# Wine's errors ("0124:err:module:..."), which the phases keep out of their output and show
+# when a phase fails: a program that ends before its first test (a DLL that does not load, a
+# start-up that fails) says nothing else about why.
+wine_error='^[0-9a-f]{4,}:err:'
 run_phase() {  # NAME DIRECTORY GTEST_FILTER
   local started=$SECONDS status log="$work_dir/$1.log"
   echo "=== phase: $1"
-  run_test_program "$2" "$3" 2>&1 | tee "$log"
+  (cd "$2" && WINEDEBUG=-all,err+all timeout -k 10 300 "$wine" "$2/$program" --gtest_filter="$3") 2>&1 |
+    tee "$log" | grep --line-buffered -v -E "$wine_error"
   status=${PIPESTATUS[0]}
   # A filter that no longer matches (a renamed test) must not pass as an empty phase.
   if grep -q "Running 0 tests" "$log"; then
@@ -80,15 +82,10 @@ run_phase() {  # NAME DIRECTORY GTEST_FILTER
   echo "=== phase $1: $(describe_status "$status"), $((SECONDS - started)) s"
   [ "$status" -eq 0 ] && return
   failed=1
-  # Wine's own errors are silenced above. A program that ends before GoogleTest says anything
-  # never reached its tests (Wine's start-up, the loader, a DLL's start): it is run once more
-  # with Wine's errors shown, to tell why. The phase stays failed whatever that run gives.
-  if ! grep -q '^\[==========\] Running' "$log"; then
-    echo "=== phase $1 ended before its first test; once more with Wine's errors, for the diagnosis:"
-    WINEDEBUG=-all,err+all run_test_program "$2" "$3" >"$log.diagnosis" 2>&1
-    status=$?
-    tail -n 80 "$log.diagnosis"
-    echo "=== phase $1, diagnosis run: $(describe_status "$status") (the phase still counts as failed)"
+  grep -q '^\[==========\] Running' "$log" || echo "=== phase $1 ended before its first test"
+  if grep -q -E "$wine_error" "$log"; then
+    echo "=== Wine's errors in phase $1 (the last 40):"
+    grep -E "$wine_error" "$log" | tail -n 40
   fi
 }
 
