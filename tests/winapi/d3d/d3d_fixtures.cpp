@@ -29,15 +29,16 @@ ComPtr<IDirect3DDevice9> D3D9Test::NewDevice() {
   params.SwapEffect = D3DSWAPEFFECT_DISCARD;
   ComPtr<IDirect3DDevice9> device;
   const HRESULT hr = direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                             D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &params,
-                                             device.ReleaseAndGetAddressOf());
+                                             D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
+                                             &params, device.ReleaseAndGetAddressOf());
   EXPECT_EQ(hr, D3D_OK);
   return device;
 }
 
 ComPtr<IDirect3DSurface9> D3D9Test::NewSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool) {
   ComPtr<IDirect3DSurface9> surface;
-  EXPECT_EQ(device_->CreateOffscreenPlainSurface(width, height, format, pool, surface.ReleaseAndGetAddressOf(), nullptr),
+  EXPECT_EQ(device_->CreateOffscreenPlainSurface(width, height, format, pool,
+                                                 surface.ReleaseAndGetAddressOf(), nullptr),
             D3D_OK);
   return surface;
 }
@@ -106,7 +107,8 @@ Picture D3D11Test::ReadBack(ID3D11Texture2D* texture) {
   context_->CopyResource(staging.Get(), texture);
   D3D11_MAPPED_SUBRESOURCE mapped;
   EXPECT_EQ(context_->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
-  Picture picture = Picture::Read(mapped.pData, mapped.RowPitch, desc.Width, desc.Height, FormatOf(desc.Format));
+  Picture picture =
+      Picture::Read(mapped.pData, mapped.RowPitch, desc.Width, desc.Height, FormatOf(desc.Format));
   context_->Unmap(staging.Get(), 0);
   return picture;
 }
@@ -123,13 +125,15 @@ CopyGeometry Overlap(const char* name, UINT sourceWidth, UINT sourceHeight, UINT
 
 }  // namespace
 
-const CopyGeometry kCopyGeometries[6] = {
+const CopyGeometry kCopyGeometries[7] = {
     Overlap("same_size", 64, 36, 64, 36),
     Overlap("larger_source", 96, 54, 64, 36),
     Overlap("larger_destination", 64, 36, 96, 54),
     Overlap("wider_source_taller_destination", 96, 36, 64, 54),
     {"inner_rectangle_moved", 64, 36, 64, 36, 2, 4, 18, 20, 40, 10},
     {"to_the_far_corner", 32, 32, 64, 40, 0, 0, 32, 32, 32, 8},
+    // Large enough to be copied around the caches, at places and widths of no alignment.
+    {"large_picture_at_an_odd_place", 1920, 1088, 1920, 1088, 2, 4, 1908, 1084, 6, 2},
 };
 
 PixelFormat FormatOf(D3DFORMAT format) { return format == kP010Format ? kP010 : kNv12; }

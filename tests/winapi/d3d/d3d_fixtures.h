@@ -29,7 +29,8 @@ class D3D9Test : public LeakCheckedTest {
   void ReleaseAll() override;
 
   ComPtr<IDirect3DDevice9> NewDevice();
-  ComPtr<IDirect3DSurface9> NewSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool = D3DPOOL_DEFAULT);
+  ComPtr<IDirect3DSurface9> NewSurface(UINT width, UINT height, D3DFORMAT format,
+                                       D3DPOOL pool = D3DPOOL_DEFAULT);
   void Fill(IDirect3DSurface9* surface, const Picture& picture);
   Picture ReadBack(IDirect3DSurface9* surface);
 
@@ -38,8 +39,8 @@ class D3D9Test : public LeakCheckedTest {
 };
 
 // One subresource; DEFAULT textures are bound for decoding, as the decoder's are.
-D3D11_TEXTURE2D_DESC Desc(UINT width, UINT height, DXGI_FORMAT format, D3D11_USAGE usage = D3D11_USAGE_DEFAULT,
-                          UINT cpuAccess = 0);
+D3D11_TEXTURE2D_DESC Desc(UINT width, UINT height, DXGI_FORMAT format,
+                          D3D11_USAGE usage = D3D11_USAGE_DEFAULT, UINT cpuAccess = 0);
 
 class D3D11Test : public LeakCheckedTest {
  protected:
@@ -64,7 +65,7 @@ struct CopyGeometry {
   UINT x, y;
 };
 // The plug-in's copies (the overlap of two sizes, at the origin) and others.
-extern const CopyGeometry kCopyGeometries[6];
+extern const CopyGeometry kCopyGeometries[7];
 
 PixelFormat FormatOf(D3DFORMAT format);
 PixelFormat FormatOf(DXGI_FORMAT format);

@@ -2,8 +2,50 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace winapi_d3d {
 namespace {
+
+// Copies of at least this many bytes write around the caches: a large picture's copy is
+// not read back soon, and filling the caches with it would evict what the other threads
+// work on (and cost a read of each destination line before it is written).
+constexpr size_t kStreamedCopyBytes = 1024 * 1024;
+
+// Copies one row with streaming stores where the destination is 16-byte aligned. The
+// caller makes the stores visible with FinishStreamedRows before the copy counts as done.
+void CopyRowStreamed(uint8_t* to, const uint8_t* from, size_t bytes) {
+#if defined(__SSE2__)
+  size_t head = (16 - reinterpret_cast<uintptr_t>(to) % 16) % 16;
+  if (head > bytes) head = bytes;
+  std::memcpy(to, from, head);
+  size_t done = head;
+  for (; done + 64 <= bytes; done += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 48), d);
+  }
+  for (; done + 16 <= bytes; done += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + done),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
+  std::memcpy(to + done, from + done, bytes - done);
+#else
+  std::memcpy(to, from, bytes);
+#endif
+}
+
+void FinishStreamedRows() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
 
 // Row pitch alignment of the GPU memory that the software devices stand in for.
 constexpr UINT kPitchAlignment = 256;
@@ -50,15 +92,23 @@ void PixelImage::CopyRegion(const PixelImage& source, const PixelRect& from, UIN
   // Within one image the regions may overlap: walk the rows away from the overlap, and let
   // memmove deal with overlap inside a row.
   const bool bottomUp = &source == this && y > from.top;
+  const UINT chromaRows = layout_.chroma420 ? from.Height() / 2 : 0;
+  const bool streamed = &source != this && rowBytes * (from.Height() + chromaRows) >= kStreamedCopyBytes;
   auto copyPlane = [&](UINT rows, UINT sourceRow, UINT destinationRow, bool chroma) {
     for (UINT i = 0; i < rows; ++i) {
       const UINT r = bottomUp ? rows - 1 - i : i;
-      std::memmove(RowAddress(x, destinationRow + r, chroma),
-                   source.RowAddress(from.left, sourceRow + r, chroma), rowBytes);
+      uint8_t* to = RowAddress(x, destinationRow + r, chroma);
+      const uint8_t* row = source.RowAddress(from.left, sourceRow + r, chroma);
+      if (streamed) {
+        CopyRowStreamed(to, row, rowBytes);
+      } else {
+        std::memmove(to, row, rowBytes);
+      }
     }
   };
   copyPlane(from.Height(), from.top, y, false);
-  if (layout_.chroma420) copyPlane(from.Height() / 2, from.top / 2, y / 2, true);
+  if (layout_.chroma420) copyPlane(chromaRows, from.top / 2, y / 2, true);
+  if (streamed) FinishStreamedRows();
 }
 
 void PixelImage::Upload(const PixelRect& to, const uint8_t* source, size_t rowPitch) {
