@@ -235,6 +235,25 @@ TEST_F(D3D11Test, ANewTextureStartsZeroAfterOneOfItsSizeWasFilledAndReleased) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The memory of a released texture may be kept for the next one of its size; a write
+// through a pointer mapped before the release must still be caught.
+TEST_F(D3D11Test, WritingThroughAMappingOfAReleasedTextureIsCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ComPtr<ID3D11Texture2D> staging = NewTexture(
+            Desc(1920, 1080, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_WRITE));
+        D3D11_MAPPED_SUBRESOURCE mapped;
+        if (context_->Map(staging.Get(), 0, D3D11_MAP_WRITE, 0, &mapped) != S_OK) return;
+        context_->Unmap(staging.Get(), 0);
+        staging.Reset();
+        static_cast<volatile uint8_t*>(mapped.pData)[0] = 1;
+      },
+      "use-after-poison|heap-use-after-free");
+}
+#endif
+
 TEST_F(D3D11Test, CreateTexture2DRefusesInitialDataItCannotRead) {
   std::vector<uint8_t> memory(64 * 54);
   const D3D11_SUBRESOURCE_DATA narrow = {memory.data(), 63, 0};

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sanitizer/asan_interface.h>
+
 namespace winapi_d3d {
 namespace {
 
@@ -24,12 +26,16 @@ class KeptBlocks {
     uint8_t* block = found->second.back();
     found->second.pop_back();
     keptBytes_ -= size;
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
     return block;
   }
   // False when the block is not kept: it is the caller's to free.
   bool Keep(uint8_t* block, size_t size) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (keptBytes_ + size > kMostKeptBytes) return false;
+    // A kept block is nobody's: under AddressSanitizer a use of it after its texture
+    // went is still reported, as it would be had the block been freed.
+    ASAN_POISON_MEMORY_REGION(block, size);
     bySize_[size].push_back(block);
     keptBytes_ += size;
     return true;
