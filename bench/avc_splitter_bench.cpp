@@ -64,7 +64,8 @@ Bytes FirstNalUnit(uint8_t type) {
   for (size_t i = 3; i < stream.size(); ++i) {
     if (stream[i - 1] == 1 && stream[i - 2] == 0 && stream[i - 3] == 0 && AvcNalTypeOf(stream[i]) == type) {
       size_t end = i + 1;
-      while (end + 2 < stream.size() && !(stream[end] == 0 && stream[end + 1] == 0 && stream[end + 2] <= 1)) ++end;
+      while (end + 2 < stream.size() && !(stream[end] == 0 && stream[end + 1] == 0 && stream[end + 2] <= 1))
+        ++end;
       return Bytes(stream.begin() + std::ptrdiff_t(i), stream.begin() + std::ptrdiff_t(end));
     }
   }
@@ -127,8 +128,10 @@ void ParseSliceHeaderOfFirstSlice(benchmark::State& state) {
     return;
   }
   Bytes rbsp(std::max(sps.size(), pps.size()));
-  if (auto parsed = ParseSps(rbsp.data(), ExtractRbsp(sps.data() + 1, sps.size() - 1, rbsp.data()))) sets.Store(*parsed);
-  if (auto parsed = ParsePps(rbsp.data(), ExtractRbsp(pps.data() + 1, pps.size() - 1, rbsp.data()))) sets.Store(*parsed);
+  if (auto parsed = ParseSps(rbsp.data(), ExtractRbsp(sps.data() + 1, sps.size() - 1, rbsp.data())))
+    sets.Store(*parsed);
+  if (auto parsed = ParsePps(rbsp.data(), ExtractRbsp(pps.data() + 1, pps.size() - 1, rbsp.data())))
+    sets.Store(*parsed);
   uint8_t window[16];
   const size_t windowSize = ExtractRbsp(slice.data() + 1, 16, window);
   AvcSliceHeader header;

@@ -31,7 +31,8 @@ struct UnitView {
 };
 
 // Reads `count` length-prefixed units of NAL type `type` from the record at pos.
-std::vector<UnitView> ReadUnits(const uint8_t* record, size_t size, size_t& pos, unsigned count, uint8_t type) {
+std::vector<UnitView> ReadUnits(const uint8_t* record, size_t size, size_t& pos, unsigned count,
+                                uint8_t type) {
   std::vector<UnitView> units;
   for (unsigned i = 0; i < count; ++i) {
     Check(pos + 2 <= size, "length prefix inside the record");
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(sps[0].length >= 4 && std::memcmp(record + 1, sps[0].bytes + 1, 3) == 0, "header from the first SPS");
   for (const std::vector<UnitView>* units : {&sps, &pps})
-    for (const UnitView& unit : *units) Check(OccursIn(data, size, unit.bytes, unit.length), "unit from the input");
+    for (const UnitView& unit : *units)
+      Check(OccursIn(data, size, unit.bytes, unit.length), "unit from the input");
 
   delete[] record;
   return 0;

@@ -53,8 +53,8 @@ void ReleaseTracked(void* context, MediaPacket* record) {
   Check(block.end <= g_model->taken, "released only once read or discarded");
   Check(record->data == block.data, "release gets the queued bytes");
   const size_t from = block.copied ? kTailOffset : 0;
-  Check(std::memcmp(reinterpret_cast<uint8_t*>(record) + from, reinterpret_cast<uint8_t*>(&block.packet) + from,
-                    sizeof(MediaPacket) - from) == 0,
+  Check(std::memcmp(reinterpret_cast<uint8_t*>(record) + from,
+                    reinterpret_cast<uint8_t*>(&block.packet) + from, sizeof(MediaPacket) - from) == 0,
         "release gets the queued record");
   delete[] record->data;
 }
@@ -85,7 +85,8 @@ void Append(FuzzedDataProvider& input, AMFDataStreamAMF& stream, Model& model) {
   MediaPacket packet{};
   packet.pts = input.ConsumeIntegral<int64_t>();
   packet.size = uint32_t(bytes.size());
-  const bool copied = mode == AppendMode::kCopyTracked || mode == AppendMode::kCopy || mode == AppendMode::kCopyFails;
+  const bool copied =
+      mode == AppendMode::kCopyTracked || mode == AppendMode::kCopy || mode == AppendMode::kCopyFails;
   const bool tracked = mode == AppendMode::kTakeOverTracked || mode == AppendMode::kCopyTracked;
   uint8_t* hostBytes = new uint8_t[bytes.size()];
   std::copy(bytes.begin(), bytes.end(), hostBytes);  // an empty vector's data() may be null
@@ -111,7 +112,8 @@ void Append(FuzzedDataProvider& input, AMFDataStreamAMF& stream, Model& model) {
   } else {
     Check(packet.data == nullptr, "taken-over packet loses its data");
   }
-  if (tracked) model.blocks.push_back({model.queued + bytes.size(), copied ? g_lastCopy : hostBytes, before, copied});
+  if (tracked)
+    model.blocks.push_back({model.queued + bytes.size(), copied ? g_lastCopy : hostBytes, before, copied});
   model.queued += bytes.size();
   model.unread.insert(model.unread.end(), bytes.begin(), bytes.end());
 }
@@ -132,7 +134,8 @@ void Read(FuzzedDataProvider& input, AMFDataStreamAMF& stream, Model& model) {
     model.unread.pop_front();
   }
   if (expected < asked) {
-    for (const TrackedBlock& block : model.blocks) Check(block.releases == 1, "a short read releases everything");
+    for (const TrackedBlock& block : model.blocks)
+      Check(block.releases == 1, "a short read releases everything");
   }
 }
 
@@ -150,7 +153,8 @@ void Discard(AMFDataStreamAMF& stream, Model& model, bool throughSeek) {
 
 void QueryInterface(FuzzedDataProvider& input, AMFDataStreamAMF& stream) {
   AMFGuid id = input.ConsumeBool() ? AMFDataStream::IID() : AMFInterface::IID();
-  if (input.ConsumeBool()) id.data4[input.ConsumeIntegralInRange<int>(0, 7)] ^= input.ConsumeIntegralInRange<uint8_t>(1, 255);
+  if (input.ConsumeBool())
+    id.data4[input.ConsumeIntegralInRange<int>(0, 7)] ^= input.ConsumeIntegralInRange<uint8_t>(1, 255);
   const amf_long countBefore = stream.Acquire();
   void* out = nullptr;
   const AMF_RESULT result = stream.QueryInterface(id, &out);
@@ -210,7 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   model.taken = model.queued;  // destruction discards what is left
   Check(stream->Release() == 0, "last reference");
-  for (const TrackedBlock& block : model.blocks) Check(block.releases == 1, "destruction releases everything");
+  for (const TrackedBlock& block : model.blocks)
+    Check(block.releases == 1, "destruction releases everything");
   g_model = nullptr;
   return 0;
 }

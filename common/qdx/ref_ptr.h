@@ -9,16 +9,24 @@ namespace qdx {
 
 struct AmfRefTraits {
   template <class T>
-  static void AddRef(T* p) { p->Acquire(); }
+  static void AddRef(T* p) {
+    p->Acquire();
+  }
   template <class T>
-  static void Release(T* p) { p->Release(); }
+  static void Release(T* p) {
+    p->Release();
+  }
 };
 
 struct ComRefTraits {
   template <class T>
-  static void AddRef(T* p) { p->AddRef(); }
+  static void AddRef(T* p) {
+    p->AddRef();
+  }
   template <class T>
-  static void Release(T* p) { p->Release(); }
+  static void Release(T* p) {
+    p->Release();
+  }
 };
 
 template <class T, class Traits>

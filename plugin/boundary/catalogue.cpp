@@ -36,7 +36,8 @@ DecoderDescriptor g_decoderCatalogue[] = {
     Describe(W("AV01 Decoder"), kFourccAV01),
     DecoderDescriptor{},
 };
-static_assert(sizeof(g_decoderCatalogue) == 7 * sizeof(DecoderDescriptor), "six descriptors and the end record");
+static_assert(sizeof(g_decoderCatalogue) == 7 * sizeof(DecoderDescriptor),
+              "six descriptors and the end record");
 
 }  // namespace
 

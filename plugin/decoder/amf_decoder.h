@@ -164,7 +164,7 @@ class CAMFDecoder : public BaseThread {
   PollPacing m_pollPacing;
   uint8_t* m_pExtraData = nullptr;
   int32_t m_extraDataSize = 0;
-  InputTimeline m_timeline{m_csOutput};  // the time list, the side-data map, the last side data and pts
+  InputTimeline m_timeline{m_csOutput};       // the time list, the side-data map, the last side data and pts
   IDirect3DDevice9* m_pD3D9Device = nullptr;  // borrowed from the host
   ID3D11Device* m_pD3D11Device = nullptr;     // borrowed from the host
   uint32_t m_bFactoryReady = 0;

@@ -55,7 +55,8 @@ void CopyD3D11(amf::AMFContext* context, amf::AMFSurface* source, amf::AMFSurfac
   box.right = std::min(srcDesc.Width, dstDesc.Width);
   box.bottom = std::min(srcDesc.Height, dstDesc.Height);
   box.back = 1;
-  if (box.right == 0 || box.bottom == 0) HostLog(W("GetFrame:[error] empty region to copy will result in nop"));
+  if (box.right == 0 || box.bottom == 0)
+    HostLog(W("GetFrame:[error] empty region to copy will result in nop"));
 
   qdx::ComPtr<ID3D11DeviceContext> immediate;
   device->GetImmediateContext(immediate.ReleaseAndGetAddressOf());

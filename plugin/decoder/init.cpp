@@ -206,8 +206,8 @@ int CAMFDecoder::Init(const StreamDescription* desc, const CodecConfigSet* confi
   }
   if (!CheckAcceleration()) return 0;
 
-  const amf::AMF_RESULT res = m_pDecoder->Init(amf::AMF_SURFACE_FORMAT(m_surfaceFormat), amf::amf_int32(desc->width),
-                                               amf::amf_int32(desc->height));
+  const amf::AMF_RESULT res = m_pDecoder->Init(amf::AMF_SURFACE_FORMAT(m_surfaceFormat),
+                                               amf::amf_int32(desc->width), amf::amf_int32(desc->height));
   if (res != amf::AMF_OK) {
     m_lastError = HostError::kDecoderInitFailed;
     HostLog(W("CAMFDecoder::Init Decoder Init with w=%d h=%d err:0x%08x"), desc->width, desc->height, res);

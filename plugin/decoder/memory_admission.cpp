@@ -14,7 +14,8 @@ GpuMemoryMeasurement MeasureGpuMemory(IDirect3DDevice9* d3d9Device, ID3D11Device
 
 int32_t AvailableMemoryMB(const GpuMemoryInfo& info) {
   // Added as unsigned so that counts near the limits wrap instead of overflowing.
-  const auto bytes = static_cast<int64_t>(static_cast<uint64_t>(info.firstBytes) + static_cast<uint64_t>(info.secondBytes));
+  const auto bytes =
+      static_cast<int64_t>(static_cast<uint64_t>(info.firstBytes) + static_cast<uint64_t>(info.secondBytes));
   return static_cast<int32_t>(bytes / 0x100000);
 }
 

@@ -91,7 +91,8 @@ void AvcAccessUnitSplitter::Scan() {
     const size_t sizeBefore = m_buffer.size();
     if (!withinBound) {
       DropNalUnit(next, true);
-    } else if (m_nalType == kAvcNalSps || m_nalType == kAvcNalPps || m_nalType == kAvcNalAccessUnitDelimiter) {
+    } else if (m_nalType == kAvcNalSps || m_nalType == kAvcNalPps ||
+               m_nalType == kAvcNalAccessUnitDelimiter) {
       FinishNalUnit(next);
     }
     // Both may have taken the NAL unit's bytes out of the buffer.
@@ -199,7 +200,8 @@ void AvcAccessUnitSplitter::OnSlice() {
   const bool redundant = header.complete && header.redundantPicCnt > 0;
   if (header.identified && !redundant) {
     const AvcSliceHeader& previous = m_slices[m_lastPrimarySlot];
-    if (m_pendingHasVcl && previous.identified && StartsNewPrimaryPicture(previous, header)) CutAt(m_nalBegin);
+    if (m_pendingHasVcl && previous.identified && StartsNewPrimaryPicture(previous, header))
+      CutAt(m_nalBegin);
     m_lastPrimarySlot = 1 - m_lastPrimarySlot;
     m_lastPrimaryGeneration = m_parameterSetGeneration;
   }

@@ -11,9 +11,9 @@
 // delimiter stay with the picture that follows them, across its delimiter (as FFmpeg's
 // parser keeps them): parameter sets fed ahead of a stream that begins with a delimiter
 // reach the decoder with its first picture. The end-of-stream marker, a delimiter without
-// payload, completes the unit before it in every case, with or without a picture. Redundant slices, data partitions
-// B and C, end of sequence, end of stream, filler and every other type stay in the unit
-// they follow.
+// payload, completes the unit before it in every case, with or without a picture. Redundant slices, data
+// partitions B and C, end of sequence, end of stream, filler and every other type stay in the unit they
+// follow.
 //
 // Where a unit begins: at the zero_byte of a four-byte start code, or at the start
 // code itself when no zero precedes it; further zero bytes stay with the unit before.

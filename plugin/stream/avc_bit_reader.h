@@ -23,7 +23,9 @@ size_t ExtractRbsp(const uint8_t* src, size_t size, uint8_t* dst);
 // header mostly shift that word; the reads are defined here to be inlined.
 class AvcBitReader {
  public:
-  AvcBitReader(const uint8_t* data, size_t size) : m_begin(data), m_next(data), m_end(data + size) { Refill(); }
+  AvcBitReader(const uint8_t* data, size_t size) : m_begin(data), m_next(data), m_end(data + size) {
+    Refill();
+  }
 
   uint32_t ReadBits(unsigned count) {  // count <= 32
     assert(count <= 32);
@@ -101,7 +103,7 @@ class AvcBitReader {
   const uint8_t* m_begin;
   const uint8_t* m_next;  // the first byte not yet in the cache
   const uint8_t* m_end;
-  uint64_t m_cache = 0;      // the next bits, left-aligned
+  uint64_t m_cache = 0;  // the next bits, left-aligned
   unsigned m_cachedBits = 0;
   bool m_overrun = false;
   bool m_invalid = false;

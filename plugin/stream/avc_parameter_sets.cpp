@@ -14,7 +14,7 @@ bool HasChromaFormatFields(uint32_t profileIdc) {
     // clang-format off
     case 100: case 110: case 122: case 244: case 44: case 83: case 86:
     case 118: case 128: case 138: case 139: case 134: case 135:
-    // clang-format on
+      // clang-format on
       return true;
     default:
       return false;
@@ -62,7 +62,7 @@ std::optional<AvcSps> ParseSps(const uint8_t* rbsp, size_t size) {
     const uint32_t bitDepthLumaMinus8 = reader.ReadUe();
     const uint32_t bitDepthChromaMinus8 = reader.ReadUe();
     if (bitDepthLumaMinus8 > 6 || bitDepthChromaMinus8 > 6) return std::nullopt;
-    reader.SkipBits(1);  // qpprime_y_zero_transform_bypass_flag
+    reader.SkipBits(1);       // qpprime_y_zero_transform_bypass_flag
     if (reader.ReadFlag()) {  // seq_scaling_matrix_present_flag
       const int lists = chromaFormatIdc != 3 ? 8 : 12;
       for (int i = 0; i < lists; ++i) {
@@ -91,10 +91,10 @@ std::optional<AvcSps> ParseSps(const uint8_t* rbsp, size_t size) {
     return std::nullopt;
   }
 
-  reader.ReadUe();      // max_num_ref_frames
-  reader.SkipBits(1);   // gaps_in_frame_num_value_allowed_flag
-  reader.ReadUe();      // pic_width_in_mbs_minus1
-  reader.ReadUe();      // pic_height_in_map_units_minus1
+  reader.ReadUe();     // max_num_ref_frames
+  reader.SkipBits(1);  // gaps_in_frame_num_value_allowed_flag
+  reader.ReadUe();     // pic_width_in_mbs_minus1
+  reader.ReadUe();     // pic_height_in_map_units_minus1
   sps.frameMbsOnly = reader.ReadFlag();
   if (!reader.Ok()) return std::nullopt;
   return sps;
@@ -124,20 +124,20 @@ std::optional<AvcPps> ParsePps(const uint8_t* rbsp, size_t size) {
       reader.SkipBits(1);  // slice_group_change_direction_flag
       reader.ReadUe();     // slice_group_change_rate_minus1
     } else if (mapType == 6) {
-      const uint64_t mapUnits = uint64_t(reader.ReadUe()) + 1;  // pic_size_in_map_units_minus1 + 1
+      const uint64_t mapUnits = uint64_t(reader.ReadUe()) + 1;         // pic_size_in_map_units_minus1 + 1
       reader.SkipBits(mapUnits * CeilLog2(numSliceGroupsMinus1 + 1));  // slice_group_id[]
     } else if (mapType > 6) {
       return std::nullopt;
     }
   }
 
-  reader.ReadUe();      // num_ref_idx_l0_default_active_minus1
-  reader.ReadUe();      // num_ref_idx_l1_default_active_minus1
-  reader.SkipBits(3);   // weighted_pred_flag, weighted_bipred_idc
-  reader.ReadSe();      // pic_init_qp_minus26
-  reader.ReadSe();      // pic_init_qs_minus26
-  reader.ReadSe();      // chroma_qp_index_offset
-  reader.SkipBits(2);   // deblocking_filter_control_present_flag, constrained_intra_pred_flag
+  reader.ReadUe();     // num_ref_idx_l0_default_active_minus1
+  reader.ReadUe();     // num_ref_idx_l1_default_active_minus1
+  reader.SkipBits(3);  // weighted_pred_flag, weighted_bipred_idc
+  reader.ReadSe();     // pic_init_qp_minus26
+  reader.ReadSe();     // pic_init_qs_minus26
+  reader.ReadSe();     // chroma_qp_index_offset
+  reader.SkipBits(2);  // deblocking_filter_control_present_flag, constrained_intra_pred_flag
   pps.redundantPicCntPresent = reader.ReadFlag();
   if (!reader.Ok()) return std::nullopt;
   return pps;

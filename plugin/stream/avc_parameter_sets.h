@@ -11,18 +11,18 @@
 #include <optional>
 
 struct AvcSps {
-  uint32_t id = 0;                        // seq_parameter_set_id, 0..31
-  bool separateColourPlane = false;       // separate_colour_plane_flag (4:4:4 only)
-  uint32_t log2MaxFrameNum = 4;           // 4..16
-  uint32_t picOrderCntType = 0;           // 0..2
-  uint32_t log2MaxPicOrderCntLsb = 4;     // 4..16, poc type 0
-  bool deltaPicOrderAlwaysZero = false;   // poc type 1
+  uint32_t id = 0;                       // seq_parameter_set_id, 0..31
+  bool separateColourPlane = false;      // separate_colour_plane_flag (4:4:4 only)
+  uint32_t log2MaxFrameNum = 4;          // 4..16
+  uint32_t picOrderCntType = 0;          // 0..2
+  uint32_t log2MaxPicOrderCntLsb = 4;    // 4..16, poc type 0
+  bool deltaPicOrderAlwaysZero = false;  // poc type 1
   bool frameMbsOnly = true;
 };
 
 struct AvcPps {
-  uint32_t id = 0;                                  // pic_parameter_set_id, 0..255
-  uint32_t spsId = 0;                               // 0..31
+  uint32_t id = 0;     // pic_parameter_set_id, 0..255
+  uint32_t spsId = 0;  // 0..31
   bool bottomFieldPicOrderInFramePresent = false;
   bool redundantPicCntPresent = false;
 };

@@ -14,8 +14,8 @@ uint64_t ReadBits64(AvcBitReader& reader, uint32_t count) {
 
 }  // namespace
 
-void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size, const AvcParameterSets& parameterSets,
-                      AvcSliceHeader* out) {
+void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size,
+                      const AvcParameterSets& parameterSets, AvcSliceHeader* out) {
   *out = AvcSliceHeader();
   AvcSliceHeader& header = *out;
   header.nalHeaderByte = nalHeaderByte;

@@ -31,9 +31,9 @@ struct AvcSliceHeader {
   uint32_t idrPicId = 0;
   uint32_t picOrderCntType = 0;
   uint32_t picOrderCntLsb = 0;
-  int32_t deltaPicOrderCntBottom = 0;  // inferred 0 when absent
+  int32_t deltaPicOrderCntBottom = 0;    // inferred 0 when absent
   int32_t deltaPicOrderCnt[2] = {0, 0};  // inferred 0 when absent
-  uint32_t redundantPicCnt = 0;  // inferred 0 when absent
+  uint32_t redundantPicCnt = 0;          // inferred 0 when absent
 
   // For complete headers whose bits from slice_type to redundant_pic_cnt number at most
   // 64: those bits, for HasSameFields. fieldBitCount 0 when not recorded.
@@ -44,8 +44,8 @@ struct AvcSliceHeader {
 
 // Reads the header of a slice NAL unit (nal_unit_type 1, 2 or 5) from the RBSP that
 // follows its NAL header byte, into *header (every field is written).
-void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size, const AvcParameterSets& parameterSets,
-                      AvcSliceHeader* header);
+void ParseSliceHeader(uint8_t nalHeaderByte, const uint8_t* rbsp, size_t size,
+                      const AvcParameterSets& parameterSets, AvcSliceHeader* header);
 
 // The quick way to read a slice of the same picture as `previous`: true when the slice
 // has the same NAL header byte and, after its first_mb_in_slice, the same field bits as

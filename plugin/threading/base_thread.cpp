@@ -34,7 +34,8 @@ int BaseThread::Start() {
   // cannot have its Finished overwritten by this Start.
   const State previous = m_nState.exchange(Running);
   unsigned threadId = 0;
-  m_hThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &BaseThread::ThreadProc, this, 0, &threadId));
+  m_hThread =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &BaseThread::ThreadProc, this, 0, &threadId));
   if (!m_hThread) {
     m_nState = previous;
     // Nobody may wait for a thread that does not exist.

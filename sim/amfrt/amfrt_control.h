@@ -36,9 +36,9 @@ enum AmfrtBackend {
 
 // Statistics of every component of the process since the last amfrt_reset.
 enum AmfrtStat {
-  AMFRT_STAT_PICTURES_OUTPUT = 0,    // pictures queued for QueryOutput
-  AMFRT_STAT_INPUT_REJECTED = 1,     // input buffers the backend refused as undecodable
-  AMFRT_STAT_PICTURES_DISCARDED = 2, // pictures dropped by Flush or Terminate before delivery
+  AMFRT_STAT_PICTURES_OUTPUT = 0,       // pictures queued for QueryOutput
+  AMFRT_STAT_INPUT_REJECTED = 1,        // input buffers the backend refused as undecodable
+  AMFRT_STAT_PICTURES_DISCARDED = 2,    // pictures dropped by Flush or Terminate before delivery
   AMFRT_STAT_PICTURES_UNSUPPORTED = 3,  // decoded pictures of a layout no surface can hold
 };
 
@@ -92,8 +92,7 @@ AMFRT_API void amfrt_hold_decoding(int held);
 // Several scripts may cover one method; the earliest added that covers a call wins.
 // Returns 0, or -1 for an unknown method name, a nth_call below 1 or a repeat of 0.
 #define AMFRT_FAULT_ALWAYS (-1)
-AMFRT_API int amfrt_fault_add(const char* method, long nth_call, long repeat, int result,
-                                      int null_object);
+AMFRT_API int amfrt_fault_add(const char* method, long nth_call, long repeat, int result, int null_object);
 AMFRT_API void amfrt_fault_clear(void);
 
 // Calls of `method` since the last amfrt_reset, scripted ones included; -1 for an unknown name.

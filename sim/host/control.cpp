@@ -56,7 +56,8 @@ void SetD3D11Device(ID3D11Device* device) {
 namespace {
 
 template <class Device>
-void SetDescription(std::map<const Device*, D3DDeviceInfo>& records, const Device* device, const D3DDeviceInfo* info) {
+void SetDescription(std::map<const Device*, D3DDeviceInfo>& records, const Device* device,
+                    const D3DDeviceInfo* info) {
   if (info)
     records[device] = *info;
   else

@@ -13,8 +13,9 @@ namespace {
 #ifdef _WIN32
 WideString ModulePath() {
   HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCWSTR>(&ModulePath), &self))
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&ModulePath), &self))
     return {};
   WCHAR path[kHostDirectoryCapacity] = {};
   const DWORD length = GetModuleFileNameW(self, path, kHostDirectoryCapacity);

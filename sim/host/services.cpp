@@ -27,7 +27,8 @@ QDX_HOST_API int HostGetDirectory(WCHAR* buffer, int capacity) {
   std::lock_guard<std::mutex> lock(state.mutex);
   ++state.calls.directory;
   if (!buffer || capacity <= 0) return 0;
-  const qdx::host::WideString directory = state.directory.empty() ? qdx::host::ModuleDirectory() : state.directory;
+  const qdx::host::WideString directory =
+      state.directory.empty() ? qdx::host::ModuleDirectory() : state.directory;
   // Cut to the buffer, always NUL-terminated.
   const size_t length = directory.size() < static_cast<size_t>(capacity) ? directory.size() : capacity - 1;
   directory.copy(buffer, length);
@@ -59,7 +60,8 @@ namespace {
 // `records`.
 template <class Device>
 const D3DDeviceInfo* DescribeDevice(unsigned qdx::host::ServiceCalls::*counter,
-                                    std::map<const Device*, D3DDeviceInfo> HostState::*records, const Device* device) {
+                                    std::map<const Device*, D3DDeviceInfo> HostState::*records,
+                                    const Device* device) {
   HostState& state = State();
   std::unique_lock<std::mutex> lock(state.mutex);
   ++(state.calls.*counter);

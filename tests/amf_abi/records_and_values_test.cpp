@@ -76,7 +76,7 @@ struct ValueRow {
 };
 
 TEST(RuntimeEnumerators, HaveTheRuntimesValues) {
-#define AMF_VALUE(Enumeration, Name, Value)                              \
+#define AMF_VALUE(Enumeration, Name, Value) \
   {#Enumeration "::" #Name, static_cast<std::int64_t>(amf::Name), Value, \
    std::is_same<std::decay_t<decltype(amf::Name)>, amf::Enumeration>::value, sizeof(amf::Enumeration)},
   const ValueRow rows[] = {

@@ -46,9 +46,11 @@ class Driver {
   amf::AMF_RESULT result;
   for (size_t i = 0; i < packets.size(); ++i) {
     qdx::AMFPtr<amf::AMFBuffer> buffer;
-    result = context->AllocBuffer(amf::AMF_MEMORY_HOST, packets[i].bytes.size(), buffer.ReleaseAndGetAddressOf());
+    result =
+        context->AllocBuffer(amf::AMF_MEMORY_HOST, packets[i].bytes.size(), buffer.ReleaseAndGetAddressOf());
     if (result != amf::AMF_OK) return ::testing::AssertionFailure() << "AllocBuffer gave " << result;
-    if (!packets[i].bytes.empty()) std::memcpy(buffer->GetNative(), packets[i].bytes.data(), packets[i].bytes.size());
+    if (!packets[i].bytes.empty())
+      std::memcpy(buffer->GetNative(), packets[i].bytes.data(), packets[i].bytes.size());
     buffer->SetPts(packets[i].pts);
     for (;;) {
       result = component->SubmitInput(buffer.Get());

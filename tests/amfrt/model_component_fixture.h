@@ -18,8 +18,8 @@ class ModelComponentTest : public RuntimeTest {
 
   // Context and component on `device`, initialised for `format` at 64x48 unless told
   // otherwise. Settings of the control must be made before.
-  void Start(Device device = Device::Dx11, amf::AMF_SURFACE_FORMAT format = amf::AMF_SURFACE_NV12, int width = 64,
-             int height = 48);
+  void Start(Device device = Device::Dx11, amf::AMF_SURFACE_FORMAT format = amf::AMF_SURFACE_NV12,
+             int width = 64, int height = 48);
 
   // Starts on Direct3D 11 and queues inputs 0 and 1 while decoding is held, so that both
   // are taken however few output surfaces there are, then lets decoding go on.

@@ -79,7 +79,8 @@ AMFPtr<amf::AMFComponent> RuntimeTest::NewComponent(amf::AMFContext* context, co
 AMFPtr<amf::AMFBuffer> RuntimeTest::NewBuffer(amf::AMFContext* context, const std::vector<uint8_t>& bytes,
                                               amf::amf_pts pts) {
   AMFPtr<amf::AMFBuffer> buffer;
-  EXPECT_EQ(context->AllocBuffer(amf::AMF_MEMORY_HOST, bytes.size(), buffer.ReleaseAndGetAddressOf()), amf::AMF_OK);
+  EXPECT_EQ(context->AllocBuffer(amf::AMF_MEMORY_HOST, bytes.size(), buffer.ReleaseAndGetAddressOf()),
+            amf::AMF_OK);
   if (!buffer) return buffer;
   if (!bytes.empty()) std::memcpy(buffer->GetNative(), bytes.data(), bytes.size());
   buffer->SetPts(pts);

@@ -76,7 +76,8 @@ const MethodCase kMethods[] = {
      [](Objects&, bool scripted) {
        amf::AMFFactory* factory = nullptr;
        amf::AMF_RESULT result = AMFInit(amf::AMF_FULL_VERSION, &factory);
-       return scripted ? Expect(result == kScripted && !factory, "AMFInit not scripted") : ResultIs(result, false);
+       return scripted ? Expect(result == kScripted && !factory, "AMFInit not scripted")
+                       : ResultIs(result, false);
      }},
     {"AMFQueryVersion",
      [](Objects&, bool scripted) {
@@ -199,8 +200,8 @@ const MethodCase kMethods[] = {
     {"AMFData::QueryInterface",
      [](Objects& o, bool scripted) {
        AMFPtr<amf::AMFData> data;
-       amf::AMF_RESULT result =
-           o.surface->QueryInterface(amf::AMFData::IID(), reinterpret_cast<void**>(data.ReleaseAndGetAddressOf()));
+       amf::AMF_RESULT result = o.surface->QueryInterface(
+           amf::AMFData::IID(), reinterpret_cast<void**>(data.ReleaseAndGetAddressOf()));
        return HandsOut(result, data, scripted);
      }},
     {"AMFBuffer::SetPts",
@@ -209,7 +210,8 @@ const MethodCase kMethods[] = {
        o.buffer->SetPts(before + 1);
        return Expect((o.buffer->GetPts() == before) == scripted, "time");
      }},
-    {"AMFBuffer::GetNative", [](Objects& o, bool scripted) { return PointerIs(o.buffer->GetNative(), scripted); }},
+    {"AMFBuffer::GetNative",
+     [](Objects& o, bool scripted) { return PointerIs(o.buffer->GetNative(), scripted); }},
     {"AMFSurface::GetPlaneAt",
      [](Objects& o, bool scripted) { return PointerIs(o.surface->GetPlaneAt(0), scripted); }},
     {"AMFSurface::GetPlane",
@@ -275,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, ScriptedMethodTest, ::testing::ValuesIn(kMetho
 
 TEST(ScriptedFaultNames, EveryMethodNameIsListedOnceAndCovered) {
   std::set<std::string> listed;
-  for (int i = 0; const char* name = amfrt_method_name(i); ++i) EXPECT_TRUE(listed.insert(name).second) << name;
+  for (int i = 0; const char* name = amfrt_method_name(i); ++i)
+    EXPECT_TRUE(listed.insert(name).second) << name;
   std::set<std::string> covered;
   for (const MethodCase& c : kMethods) covered.insert(c.method);
   EXPECT_EQ(listed, covered);
@@ -302,9 +305,9 @@ TEST_F(ScriptedFaultTest, RepeatCoversConsecutiveCallsAndAlwaysEveryLaterOne) {
   ASSERT_EQ(amfrt_fault_add("AMFContext::AllocBuffer", 6, AMFRT_FAULT_ALWAYS, amf::AMF_FAIL, 0), 0);
   // An earlier script wins where two overlap.
   ASSERT_EQ(amfrt_fault_add("AMFContext::AllocBuffer", 3, 1, amf::AMF_UNEXPECTED, 0), 0);
-  const amf::AMF_RESULT expected[] = {amf::AMF_OK,   amf::AMF_OUT_OF_MEMORY, amf::AMF_OUT_OF_MEMORY,
-                                      amf::AMF_OK,   amf::AMF_OK,            amf::AMF_FAIL,
-                                      amf::AMF_FAIL, amf::AMF_FAIL};
+  const amf::AMF_RESULT expected[] = {
+      amf::AMF_OK, amf::AMF_OUT_OF_MEMORY, amf::AMF_OUT_OF_MEMORY, amf::AMF_OK,
+      amf::AMF_OK, amf::AMF_FAIL,          amf::AMF_FAIL,          amf::AMF_FAIL};
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(allocate(), expected[i]) << "call " << i + 1;
   amfrt_fault_clear();
   EXPECT_EQ(allocate(), amf::AMF_OK);

@@ -77,8 +77,8 @@ std::vector<Packet> DemuxedPackets(const std::string& path) {
   AVPacket* packet = av_packet_alloc();
   while (av_read_frame(file.get(), packet) >= 0) {
     if (packet->stream_index == 0) {
-      packets.push_back(
-          Packet{std::vector<uint8_t>(packet->data, packet->data + packet->size), amf::amf_pts(packets.size())});
+      packets.push_back(Packet{std::vector<uint8_t>(packet->data, packet->data + packet->size),
+                               amf::amf_pts(packets.size())});
     }
     av_packet_unref(packet);
   }

@@ -14,8 +14,9 @@ struct Expected {
   const char16_t* name;
   const char* fourcc;
 };
-const Expected kRecords[] = {{u"H264 Decoder", "H264"},       {u"H265 Decoder", "H265"}, {u"H265 Decoder", "HEVC"},
-                             {u"mpeg2video Decoder", "MPV2"}, {u"AV1 Decoder", "AV1 "},  {u"AV01 Decoder", "AV01"}};
+const Expected kRecords[] = {{u"H264 Decoder", "H264"}, {u"H265 Decoder", "H265"},
+                             {u"H265 Decoder", "HEVC"}, {u"mpeg2video Decoder", "MPV2"},
+                             {u"AV1 Decoder", "AV1 "},  {u"AV01 Decoder", "AV01"}};
 
 template <class T>
 T At(const uint8_t* record, size_t offset) {
@@ -65,7 +66,8 @@ TEST_F(CatalogueTest, SixRecordsByteForByte) {
     EXPECT_EQ(std::memcmp(bytes + 256, kRecords[i].fourcc, 4), 0) << "fourcc, first character first";
     EXPECT_EQ(At<uint32_t>(bytes, 260), 2u);
     EXPECT_EQ(At<uint64_t>(bytes, 264), 16u);
-    for (size_t slot : {272, 288, 296, 304, 312, 320, 336, 344}) EXPECT_NE(At<void*>(bytes, slot), nullptr) << slot;
+    for (size_t slot : {272, 288, 296, 304, 312, 320, 336, 344})
+      EXPECT_NE(At<void*>(bytes, slot), nullptr) << slot;
     for (size_t slot : {280, 328}) EXPECT_EQ(At<void*>(bytes, slot), nullptr) << slot;
     EXPECT_EQ(std::memcmp(bytes + 272, Bytes(0) + 272, 80), 0) << "all records carry the same entry points";
   }

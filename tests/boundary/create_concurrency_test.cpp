@@ -19,7 +19,8 @@ TEST_F(CreateConcurrencyTest, InitialisationsNeverInterleave) {
   const StreamDescription desc = decoder_test::Description(kFourccMPV2, 1280, 720);
   CAMFDecoder* created[2] = {};
   std::thread threads[2];
-  for (int i = 0; i < 2; ++i) threads[i] = std::thread([&, i] { created[i] = Create(&desc, nullptr, nullptr, nullptr, nullptr); });
+  for (int i = 0; i < 2; ++i)
+    threads[i] = std::thread([&, i] { created[i] = Create(&desc, nullptr, nullptr, nullptr, nullptr); });
   for (std::thread& thread : threads) thread.join();
   qdx::host::SetDeviceInfoDelay(0);
 

@@ -104,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "[qdx_amd.dll] ERROR: GPU available memory is : 239 MB, required: 240 MB"},
         AdmissionCase{"JustEnough", HostDevice::kD3D11, 0, 240 * kMB, 0, 1920, 1080, true,
                       "[qdx_amd.dll] GPU available memory is : 240 MB, required: 240 MB"},
-        AdmissionCase{"CountsAreAddedAndTheFractionDropped", HostDevice::kD3D9, 0, 536870912, 536870911, 1920, 1080,
-                      true, "[qdx_amd.dll] GPU available memory is : 1023 MB, required: 240 MB"},
-        AdmissionCase{"TallerThan1080NeedsTheNextBand", HostDevice::kD3D11, 0, 400 * kMB, 79 * kMB, 1920, 1088, false,
-                      "[qdx_amd.dll] ERROR: GPU available memory is : 479 MB, required: 480 MB"},
+        AdmissionCase{"CountsAreAddedAndTheFractionDropped", HostDevice::kD3D9, 0, 536870912, 536870911, 1920,
+                      1080, true, "[qdx_amd.dll] GPU available memory is : 1023 MB, required: 240 MB"},
+        AdmissionCase{"TallerThan1080NeedsTheNextBand", HostDevice::kD3D11, 0, 400 * kMB, 79 * kMB, 1920,
+                      1088, false, "[qdx_amd.dll] ERROR: GPU available memory is : 479 MB, required: 480 MB"},
         AdmissionCase{"AboveUhdHasNoEstimate", HostDevice::kD3D11, 0, kMB, 0, 4096, 2160, true,
                       "[qdx_amd.dll] GPU available memory is : 1 MB, required: -1 MB"},
         AdmissionCase{"FailedQueryMakesNoTest", HostDevice::kD3D11, 5, 0, 0, 1920, 1080, true, nullptr},
@@ -118,7 +118,10 @@ TEST_F(EntryPointTest, MemoryIsAskedOfTheDirect3D11DeviceFirst) {
   struct Case {
     HostDevice device;
     unsigned d3d9Calls, d3d11Calls;
-  } cases[] = {{HostDevice::kBoth, 0, 1}, {HostDevice::kD3D9, 1, 0}, {HostDevice::kD3D11, 0, 1}, {HostDevice::kNone, 0, 0}};
+  } cases[] = {{HostDevice::kBoth, 0, 1},
+               {HostDevice::kD3D9, 1, 0},
+               {HostDevice::kD3D11, 0, 1},
+               {HostDevice::kNone, 0, 0}};
   for (const Case& c : cases) {
     Machine machine;
     machine.device = c.device;

@@ -43,8 +43,8 @@ class BitExactTest : public DecoderTest {
     ASSERT_EQ(frames.size(), reference.size());
     for (size_t i = 0; i < frames.size(); ++i) {
       const qdxplay::Picture& picture = frames[i].picture;
-      EXPECT_EQ(picture.bytes.size(), reference[i].size) << "frame " << i << " is " << frames[i].record.width << "x"
-                                                         << frames[i].record.height;
+      EXPECT_EQ(picture.bytes.size(), reference[i].size)
+          << "frame " << i << " is " << frames[i].record.width << "x" << frames[i].record.height;
       EXPECT_EQ(Md5Hex(picture.bytes), reference[i].md5) << "frame " << i;
       if (i == 0) continue;
       if (onePicturePerPacket) {
@@ -60,14 +60,16 @@ TEST_F(BitExactTest, H264InChunksOf4096Bytes) {
   const std::string folder = amfrt_test::SharedH264Folder();
   const std::vector<uint8_t> bytes = ReadFile(folder + "/BA_MW_D.264");
   if (folder.empty() || bytes.empty()) GTEST_SKIP() << "no shared streams";
-  const std::vector<ReferenceFrame> reference = amfrt_test::ReadFrameMd5(folder + "/ref/BA_MW_D.264.framemd5");
+  const std::vector<ReferenceFrame> reference =
+      amfrt_test::ReadFrameMd5(folder + "/ref/BA_MW_D.264.framemd5");
 
   DecoderPtr decoder = NewReadyDecoder(Description(kFourccH264, 176, 144));
   std::vector<Frame> frames;
   int64_t pts = 0;
   for (size_t offset = 0; offset < bytes.size(); offset += 4096) {
     const size_t size = std::min<size_t>(4096, bytes.size() - offset);
-    Packet packet(std::vector<uint8_t>(bytes.begin() + long(offset), bytes.begin() + long(offset + size)), pts++);
+    Packet packet(std::vector<uint8_t>(bytes.begin() + long(offset), bytes.begin() + long(offset + size)),
+                  pts++);
     ASSERT_EQ(decoder->PutData(packet.get()), 0);
     Drain(decoder.get(), &frames);
   }
@@ -91,7 +93,8 @@ TEST_F(BitExactTest, HevcThatChangesPictureSizeOnD3D9AndD3D11) {
 
     std::vector<Frame> frames;
     {
-      DecoderPtr decoder = NewReadyDecoder(records.description, records.configuration.empty() ? nullptr : &config);
+      DecoderPtr decoder =
+          NewReadyDecoder(records.description, records.configuration.empty() ? nullptr : &config);
       qdxplay::DemuxedPacket demuxed;
       for (int64_t pts = 0; demuxer->Next(&demuxed); ++pts) {
         Packet packet(demuxed.data, pts);

@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "sim/amfrt/backend/model_picture.h"
-#include "stream_records.h"
 #include "frame_reader.h"
 #include "gpusurvey_control.h"
 #include "host_control.h"
+#include "sim/amfrt/backend/model_picture.h"
+#include "stream_records.h"
 #include "winapi_d3d_control.h"
 #include "winapi_machine.h"
 
@@ -15,7 +15,8 @@ namespace {
 
 // The model backend's picture for a buffer of these bytes, decoded as the index-th since the
 // component's Init or last Flush.
-qdxplay::Picture ModelPicture(const std::vector<uint8_t>& bytes, int index, int width, int height, int bitDepth) {
+qdxplay::Picture ModelPicture(const std::vector<uint8_t>& bytes, int index, int width, int height,
+                              int bitDepth) {
   const uint32_t seed = amfrt::ModelSeed(bytes.data(), bytes.size());
   const int sampleBytes = bitDepth > 8 ? 2 : 1;
   qdxplay::Picture picture;
@@ -51,10 +52,12 @@ void PutPayload(CAMFDecoder* decoder, int payloadIndex, int64_t pts) {
 
 ::testing::AssertionResult HoldsModelPictureOf(const Frame& frame, const std::vector<uint8_t>& input,
                                                int decodeIndex) {
-  const qdxplay::Picture expected = ModelPicture(input, decodeIndex, frame.record.width, frame.record.height, 8);
+  const qdxplay::Picture expected =
+      ModelPicture(input, decodeIndex, frame.record.width, frame.record.height, 8);
   if (frame.picture.bytes == expected.bytes) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the frame of time " << frame.record.pts << " does not hold the picture of "
-                                       << input.size() << " bytes of input decoded as number " << decodeIndex;
+  return ::testing::AssertionFailure()
+         << "the frame of time " << frame.record.pts << " does not hold the picture of " << input.size()
+         << " bytes of input decoded as number " << decodeIndex;
 }
 
 void CloseAndDelete::operator()(CAMFDecoder* decoder) const {
@@ -91,7 +94,8 @@ DecoderPtr DecoderTest::NewDecoder() { return DecoderPtr(new CAMFDecoder()); }
 
 DecoderPtr DecoderTest::NewReadyDecoder(const StreamDescription& desc, const CodecConfigSet* config) {
   DecoderPtr decoder = NewDecoder();
-  EXPECT_EQ(decoder->Init(&desc, config), 1) << "Init refused; last error " << std::hex << decoder->LastErrorCode();
+  EXPECT_EQ(decoder->Init(&desc, config), 1)
+      << "Init refused; last error " << std::hex << decoder->LastErrorCode();
   return decoder;
 }
 
@@ -108,8 +112,8 @@ Frame DecoderTest::Snapshot(const DecodedFrame& frame, bool readPixels) {
   return copy;
 }
 
-std::vector<Frame> DecoderTest::CollectFrames(CAMFDecoder* decoder, size_t count, std::chrono::milliseconds timeout,
-                                              bool readPixels) {
+std::vector<Frame> DecoderTest::CollectFrames(CAMFDecoder* decoder, size_t count,
+                                              std::chrono::milliseconds timeout, bool readPixels) {
   std::vector<Frame> frames;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (frames.size() < count && std::chrono::steady_clock::now() < deadline) {

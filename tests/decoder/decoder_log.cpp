@@ -8,8 +8,8 @@ namespace {
 // Beginnings of every line that the decoder instance writes. The eligibility checks'
 // "[CAMFDecoder]checkAMDCard begin" and the like have no space after the tag.
 const char* const kDecoderPrefixes[] = {
-    "CAMFDecoder",    "[CAMFDecoder] check", "[CAMFDecoder]AMF init", "[qdxAMF.dll]", "find 10BitHigherFormat",
-    "amf Reset",      "PutData failed",      "AllocBuffer failed",    "GetFrame",
+    "CAMFDecoder", "[CAMFDecoder] check", "[CAMFDecoder]AMF init", "[qdxAMF.dll]", "find 10BitHigherFormat",
+    "amf Reset",   "PutData failed",      "AllocBuffer failed",    "GetFrame",
 };
 
 bool IsDecoderLine(const std::string& line) {
@@ -29,7 +29,8 @@ std::vector<std::string> DecoderLines(const std::vector<std::string>& log) {
   return lines;
 }
 
-std::vector<std::string> LinesAmong(const std::vector<std::string>& log, const std::vector<std::string>& wanted) {
+std::vector<std::string> LinesAmong(const std::vector<std::string>& log,
+                                    const std::vector<std::string>& wanted) {
   std::vector<std::string> lines;
   for (const std::string& line : log)
     if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) lines.push_back(line);

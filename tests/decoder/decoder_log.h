@@ -12,7 +12,8 @@ std::vector<std::string> DecoderLines(const std::vector<std::string>& log);
 
 // The lines of `log` that are in `wanted`, in their order: a log checked against a list
 // of lines with the other lines of the run set aside.
-std::vector<std::string> LinesAmong(const std::vector<std::string>& log, const std::vector<std::string>& wanted);
+std::vector<std::string> LinesAmong(const std::vector<std::string>& log,
+                                    const std::vector<std::string>& wanted);
 size_t CountOf(const std::vector<std::string>& log, const std::string& line);
 
 }  // namespace decoder_test

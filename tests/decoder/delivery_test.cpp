@@ -123,7 +123,8 @@ const SideDataCase kSideDataCases[] = {
     {"SameTimeKeepsTheFirstListThenTheLast",
      {{0, true, {{1}}}, {0, true, {{2}}}},
      {{0, true, {{1}}}, {0, true, {{2}}}}},
-    {"EmptyListCountsAsSideData", {{0, true, {{1}}}, {10, true, {}}, {20, false, {}}},
+    {"EmptyListCountsAsSideData",
+     {{0, true, {{1}}}, {10, true, {}}, {20, false, {}}},
      {{0, true, {{1}}}, {10, true, {}}, {20, true, {}}}},
 };
 

@@ -117,7 +117,8 @@ TEST_P(FaultSweepTest, EveryCallFailingOnceEndsCleanly) {
       for (const Variant& variant : variants) {
         ResetRuntime();
         AddFault(method.c_str(), nth, variant.result, variant.nullObject);
-        RunBoundedCycle(method + " call " + std::to_string(nth) + (variant.nullObject ? " giving no object" : ""));
+        RunBoundedCycle(method + " call " + std::to_string(nth) +
+                        (variant.nullObject ? " giving no object" : ""));
       }
     }
   }

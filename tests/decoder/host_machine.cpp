@@ -57,8 +57,9 @@ bool HostMachine::Use(const Machine& machine) {
     qdx::host::SetD3D9DeviceInfo(d3d9_.Get(), &info);
   }
   if (HasD3D11(machine.device)) {
-    if (D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_VIDEO_SUPPORT, nullptr, 0,
-                          D3D11_SDK_VERSION, d3d11_.ReleaseAndGetAddressOf(), nullptr, nullptr) != S_OK) {
+    if (D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_VIDEO_SUPPORT,
+                          nullptr, 0, D3D11_SDK_VERSION, d3d11_.ReleaseAndGetAddressOf(), nullptr,
+                          nullptr) != S_OK) {
       return false;
     }
     qdx::host::SetD3D11Device(d3d11_.Get());

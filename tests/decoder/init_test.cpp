@@ -259,7 +259,8 @@ TEST_F(DecoderTest, HevcWithoutHostCodecLibraryIsEightBit) {
   DecoderPtr decoder = NewDecoder();
   ClearLog();
   ASSERT_EQ(decoder->Init(&kHevc, config.get()), 1);
-  EXPECT_THAT(DecoderLines(Log()), ElementsAreArray({"CAMFDecoder Init Begin \n", kDx11, kComponentInit, kCaps0, kOk}));
+  EXPECT_THAT(DecoderLines(Log()),
+              ElementsAreArray({"CAMFDecoder Init Begin \n", kDx11, kComponentInit, kCaps0, kOk}));
   EXPECT_EQ(decoder->GetRequiredMemoryMB(), 120);
 }
 

@@ -14,11 +14,10 @@ struct EstimateCase {
 };
 
 const EstimateCase kEstimates[] = {
-    {1280, 720, false, 120},   {1280, 720, true, 168},    {1281, 720, false, 240},
-    {1920, 1080, false, 240},  {1920, 1080, true, 336},   {1920, 1088, false, 480},
-    {2560, 1440, false, 480},  {2560, 1440, true, 672},   {3840, 2160, false, 1080},
-    {3840, 2160, true, 1512},  {4096, 2160, false, -1},   {4096, 2160, true, -1},
-    {0, 0, false, 120},        // a product that wraps to 0 in 32 bits would land here too
+    {1280, 720, false, 120},   {1280, 720, true, 168},   {1281, 720, false, 240},  {1920, 1080, false, 240},
+    {1920, 1080, true, 336},   {1920, 1088, false, 480}, {2560, 1440, false, 480}, {2560, 1440, true, 672},
+    {3840, 2160, false, 1080}, {3840, 2160, true, 1512}, {4096, 2160, false, -1},  {4096, 2160, true, -1},
+    {0, 0, false, 120},  // a product that wraps to 0 in 32 bits would land here too
     {65536, 65536, false, -1}, {92682, 92682, true, -1},
 };
 

@@ -26,9 +26,10 @@ TEST(MissingRuntimeTest, FailedBindingIsRecordedAndInitialisationRefuses) {
   const StreamDescription desc = Description(kFourccH264, 1280, 720);
   EXPECT_EQ(decoder->Init(&desc, nullptr), 0);
   EXPECT_EQ(decoder->LastErrorCode(), HostError::kDecoderInitFailed);
-  EXPECT_THAT(DecoderLines(qdx::host::LogLines()),
-              ElementsAre("CAMFDecoder::Init g_AMFFactory.Init", "CAMFDecoder::Init g_AMFFactory.Init err:0x00000001",
-                          "CAMFDecoder Init Begin \n", "CAMFDecoder::Init g_AMFFactory.Init err"));
+  EXPECT_THAT(
+      DecoderLines(qdx::host::LogLines()),
+      ElementsAre("CAMFDecoder::Init g_AMFFactory.Init", "CAMFDecoder::Init g_AMFFactory.Init err:0x00000001",
+                  "CAMFDecoder Init Begin \n", "CAMFDecoder::Init g_AMFFactory.Init err"));
   EXPECT_EQ(decoder->GetRequiredMemoryMB(), -1);  // refused before the description was copied
   delete decoder;
   machine.Release();

@@ -48,10 +48,11 @@ TEST_F(DecoderTest, EndOfStreamDrainsAndCollectsTheLastPictures) {
   Packet end(PayloadFor(9), 99);
   end.get()->size = 0;
   EXPECT_EQ(decoder->PutData(end.get()), 0);
-  EXPECT_THAT(LinesAmong(DecoderLines(Log()), {"CAMFDecoder::PutData exit because pBlock nullptr res:0x00000000",
-                                               "GetFrame eof.", "CAMFDecoder: exit svc."}),
-              ElementsAre("CAMFDecoder::PutData exit because pBlock nullptr res:0x00000000", "CAMFDecoder: exit svc.",
-                          "GetFrame eof."));
+  EXPECT_THAT(
+      LinesAmong(DecoderLines(Log()), {"CAMFDecoder::PutData exit because pBlock nullptr res:0x00000000",
+                                       "GetFrame eof.", "CAMFDecoder: exit svc."}),
+      ElementsAre("CAMFDecoder::PutData exit because pBlock nullptr res:0x00000000", "CAMFDecoder: exit svc.",
+                  "GetFrame eof."));
   // Every picture is queued before the call returns.
   for (int i = 0; i < 3; ++i) {
     const DecodedFrame* frame = decoder->GetFrame();

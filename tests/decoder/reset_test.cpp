@@ -14,12 +14,15 @@ using ::testing::ElementsAreArray;
 
 const StreamDescription kMpeg2 = ModelStream();
 
-const std::vector<std::string> kCloseLines = {
-    "CAMFDecoder::Close Entered", "CAMFDecoder: exit svc.", "CAMFDecoder::Close Preparing to destroy Decoder",
-    "CAMFDecoder::Close End destroy Context", "CAMFDecoder::Close Clear Temp", "CAMFDecoder::Close Leaved"};
+const std::vector<std::string> kCloseLines = {"CAMFDecoder::Close Entered",
+                                              "CAMFDecoder: exit svc.",
+                                              "CAMFDecoder::Close Preparing to destroy Decoder",
+                                              "CAMFDecoder::Close End destroy Context",
+                                              "CAMFDecoder::Close Clear Temp",
+                                              "CAMFDecoder::Close Leaved"};
 // Initialising again keeps the context: no line of its device.
-const std::vector<std::string> kInitAgainLines = {"CAMFDecoder Init Begin \n", "CAMFDecoder::Init m_pDecoder->Init",
-                                                  "[qdxAMF.dll]Get decoder caps:0"};
+const std::vector<std::string> kInitAgainLines = {
+    "CAMFDecoder Init Begin \n", "CAMFDecoder::Init m_pDecoder->Init", "[qdxAMF.dll]Get decoder caps:0"};
 
 std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -62,8 +65,10 @@ TEST_F(DecoderTest, FailedFlushRebuildsTheInstance) {
   decoder->Reset();
   EXPECT_EQ(decoder->LastErrorCode(), HostError::kFlushFailed);
   EXPECT_THAT(DecoderLines(Log()),
-              ElementsAreArray(Concat({{"CAMFDecoder::Reset Begin", "amf Reset flush status = 1"}, kCloseLines,
-                                       {"CAMFDecoder::Reset Init"}, kInitAgainLines,
+              ElementsAreArray(Concat({{"CAMFDecoder::Reset Begin", "amf Reset flush status = 1"},
+                                       kCloseLines,
+                                       {"CAMFDecoder::Reset Init"},
+                                       kInitAgainLines,
                                        {"CAMFDecoder::Init OK", "CAMFDecoder::Reset End"}})));
   PutPayload(decoder.get(), 1, 10);
   const std::vector<Frame> frames = CollectFrames(decoder.get(), 1, std::chrono::seconds(5), true);

@@ -19,9 +19,10 @@ TEST_F(DecoderTest, CloseWithoutComponentLogsOnlyItsSteps) {
   for (int round = 0; round < 2; ++round) {
     ClearLog();
     decoder->Close();
-    EXPECT_THAT(Log(), ElementsAre("CAMFDecoder::Close Entered", "CAMFDecoder::Close Preparing to destroy Decoder",
-                                   "CAMFDecoder::Close End destroy Context", "CAMFDecoder::Close Clear Temp",
-                                   "CAMFDecoder::Close Leaved"))
+    EXPECT_THAT(Log(),
+                ElementsAre("CAMFDecoder::Close Entered", "CAMFDecoder::Close Preparing to destroy Decoder",
+                            "CAMFDecoder::Close End destroy Context", "CAMFDecoder::Close Clear Temp",
+                            "CAMFDecoder::Close Leaved"))
         << "round " << round;
   }
 }
@@ -48,7 +49,8 @@ struct TeardownFaultCase {
 const TeardownFaultCase kCloseFaults[] = {
     {"Drain", "AMFComponent::Drain", "CAMFDecoder::Close m_pDecoder->Drain failed err:0x00000001."},
     {"Flush", "AMFComponent::Flush", "CAMFDecoder::Close m_pDecoder->Flush failed err:0x00000001."},
-    {"Terminate", "AMFComponent::Terminate", "CAMFDecoder::Close m_pDecoder->Terminate failed err:0x00000001."},
+    {"Terminate", "AMFComponent::Terminate",
+     "CAMFDecoder::Close m_pDecoder->Terminate failed err:0x00000001."},
 };
 
 class CloseFaultTest : public DecoderTest, public ::testing::WithParamInterface<TeardownFaultCase> {};
@@ -61,9 +63,10 @@ TEST_P(CloseFaultTest, IsLoggedAndCloseGoesOn) {
   AddFault(c.method, 1, amf::AMF_FAIL);
   ClearLog();
   decoder->Close();
-  EXPECT_THAT(LinesAmong(Log(), {c.line, "CAMFDecoder::Close Preparing to destroy Decoder",
-                                 "CAMFDecoder::Close Leaved"}),
-              ElementsAre("CAMFDecoder::Close Preparing to destroy Decoder", c.line, "CAMFDecoder::Close Leaved"));
+  EXPECT_THAT(
+      LinesAmong(Log(),
+                 {c.line, "CAMFDecoder::Close Preparing to destroy Decoder", "CAMFDecoder::Close Leaved"}),
+      ElementsAre("CAMFDecoder::Close Preparing to destroy Decoder", c.line, "CAMFDecoder::Close Leaved"));
   EXPECT_EQ(amfrt_call_count("AMFComponent::Flush"), flushes + 1);
   EXPECT_EQ(amfrt_call_count("AMFComponent::Terminate"), terminates + 1);
   EXPECT_EQ(decoder->LastErrorCode(), 0u);

@@ -152,7 +152,9 @@ TEST_F(EligibilityTest, AdmittedAdapterLogsNothing) {
 
 // Only a to z are folded; the ANSI text is read in Windows-1252.
 TEST_F(EligibilityTest, UpperCasingLeavesNonAsciiLettersAlone) {
-  const D3DDeviceInfo record = amdRecord("AMD Radeon Vega 8 Graphics \xE9" "dition");
+  const D3DDeviceInfo record = amdRecord(
+      "AMD Radeon Vega 8 Graphics \xE9"
+      "dition");
   setD3D11Record(&record);
   EXPECT_EQ(checkAMDD3D11(fakeD3D11Device()), 0);
   EXPECT_THAT(logLines(), ElementsAre("checkAMDD3D11 error device AMD RADEON VEGA 8 GRAPHICS \xC3\xA9"

@@ -14,10 +14,13 @@ const char* const kAmdController = "PCI\\VEN_1002&DEV_67DF&SUBSYS_E3871DA2&REV_E
 
 class AdmissionTest : public EligibilityTest {
  protected:
-  int admit(IDirect3DDevice9* d3d9, ID3D11Device* d3d11) { return CheckAdapterEligibility(d3d9, d3d11, &error_); }
+  int admit(IDirect3DDevice9* d3d9, ID3D11Device* d3d11) {
+    return CheckAdapterEligibility(d3d9, d3d11, &error_);
+  }
 
   void setDisplays(const WCHAR* description) {
-    const WinapiDisplayAdapter adapter = {W("\\\\.\\DISPLAY1"), description, DISPLAY_DEVICE_ATTACHED_TO_DESKTOP};
+    const WinapiDisplayAdapter adapter = {W("\\\\.\\DISPLAY1"), description,
+                                          DISPLAY_DEVICE_ATTACHED_TO_DESKTOP};
     winapi_machine_set_display_adapters(&adapter, 1);
   }
 
@@ -45,8 +48,9 @@ TEST_F(AdmissionTest, Direct3D9DriverIsJudgedEvenBesideADirect3D11One) {
   setControllers({{"PCI\\VEN_1002&DEV_73BF", "31.0.21001.45002"}, {kAmdController, "26.20.13001.9005"}});
   EXPECT_EQ(admit(fakeD3D9Device(), fakeD3D11Device()), 0);
   EXPECT_EQ(error_, kUntouched);
-  EXPECT_EQ(logLines().back(), "This Driver Name AMD Radeon RX 580 Series and Version 26.20.13001.9005 "
-                               "can not gpu decoding");
+  EXPECT_EQ(logLines().back(),
+            "This Driver Name AMD Radeon RX 580 Series and Version 26.20.13001.9005 "
+            "can not gpu decoding");
 }
 
 TEST_F(AdmissionTest, Direct3D11AdapterRefusalSetsTheCode) {
@@ -69,8 +73,9 @@ TEST_F(AdmissionTest, RefusedDriverSetsNoCode) {
     d3d9 ? setD3D9Record(&record) : setD3D11Record(&record);
     EXPECT_EQ(d3d9 ? admit(fakeD3D9Device(), nullptr) : admit(nullptr, fakeD3D11Device()), 0);
     EXPECT_EQ(error_, kUntouched);
-    EXPECT_EQ(logLines().back(), "This Driver Name AMD Radeon RX 580 Series and Version 26.20.13001.9005 "
-                                 "can not gpu decoding");
+    EXPECT_EQ(logLines().back(),
+              "This Driver Name AMD Radeon RX 580 Series and Version 26.20.13001.9005 "
+              "can not gpu decoding");
   }
 }
 
@@ -80,7 +85,8 @@ TEST_F(AdmissionTest, AdmittedAdapterAndDriver) {
   setControllers({{kAmdController, "31.0.21001.45002"}});
   EXPECT_EQ(admit(nullptr, fakeD3D11Device()), 1);
   EXPECT_EQ(error_, kUntouched);
-  EXPECT_EQ(logLines().back(), "This driver name is AMD RADEON RX 580 SERIES and version is 31.0.21001.45002");
+  EXPECT_EQ(logLines().back(),
+            "This driver name is AMD RADEON RX 580 SERIES and version is 31.0.21001.45002");
 }
 
 // Without a host device only the display scan runs: no record is asked for, no WMI.

@@ -78,11 +78,11 @@ TEST_P(DriverExclusionTest, RefusesListedDriversOnTheirAdapters) {
   EXPECT_EQ(checkAMDDriver(fakeD3D11Device(), nullptr), GetParam().admitted ? 1 : 0);
   std::string upperName = GetParam().adapterName;
   for (char& c : upperName) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  EXPECT_THAT(logLines(),
-              ElementsAre("CAMFDecoder[312] deviceId[" + std::string(kAmdController) + "]",
-                          "getAMDDriverVersion ok",
-                          GetParam().admitted ? admittedLine(upperName, GetParam().driverVersion)
-                                              : refusedLine(GetParam().adapterName, GetParam().driverVersion)));
+  EXPECT_THAT(
+      logLines(),
+      ElementsAre("CAMFDecoder[312] deviceId[" + std::string(kAmdController) + "]", "getAMDDriverVersion ok",
+                  GetParam().admitted ? admittedLine(upperName, GetParam().driverVersion)
+                                      : refusedLine(GetParam().adapterName, GetParam().driverVersion)));
 }
 
 INSTANTIATE_TEST_SUITE_P(DriverExclusionList, DriverExclusionTest, ::testing::ValuesIn(kDriverCases));
@@ -100,7 +100,8 @@ TEST_F(EligibilityTest, DriverCheckReadsTheRecordOfTheGivenDevice) {
   const D3DDeviceInfo d3d9Record = amdRecord("AMD Radeon RX 580 Series", 0x67DF);
   setD3D11Record(&d3d11Record);
   setD3D9Record(&d3d9Record);
-  setControllers({{"PCI\\VEN_1002&DEV_67DF", "31.0.21001.45002"}, {"PCI\\VEN_1002&DEV_73FF", "27.20.22016.2"}});
+  setControllers(
+      {{"PCI\\VEN_1002&DEV_67DF", "31.0.21001.45002"}, {"PCI\\VEN_1002&DEV_73FF", "27.20.22016.2"}});
 
   EXPECT_EQ(checkAMDDriver(fakeD3D11Device(), fakeD3D9Device()), 0);
   EXPECT_EQ(logLines().back(), refusedLine("AMD Radeon RX 6600 XT", "27.20.22016.2"));

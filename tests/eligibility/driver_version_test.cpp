@@ -84,16 +84,15 @@ TEST_P(DeviceKeyTest, MatchesThePlugAndPlayIdCaseSensitively) {
   EXPECT_EQ(logLines(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DeviceKeyTest,
-    ::testing::Values(KeyCase{0x67DF, "PCI\\VEN_1002&DEV_67DF&SUBSYS_E3871DA2", true},
-                      KeyCase{0x67DF, "pci\\ven_1002&dev_67df&subsys_e3871da2", false},
-                      KeyCase{0x67DF, "PCI\\VEN_1002&DEV_67df&SUBSYS_E3871DA2", false},
-                      KeyCase{0x73BF, "PCI\\VEN_1002&DEV_73BF", true},
-                      // The vendor part is not compared.
-                      KeyCase{0x67DF, "PCI\\VEN_ABCD&DEV_67DF", true},
-                      KeyCase{0x15D8, "PCI\\VEN_1002&DEV_15DD", false},
-                      KeyCase{0xABCDEF12, "ROOT\\DEV_ABCDEF12", true}));
+INSTANTIATE_TEST_SUITE_P(Keys, DeviceKeyTest,
+                         ::testing::Values(KeyCase{0x67DF, "PCI\\VEN_1002&DEV_67DF&SUBSYS_E3871DA2", true},
+                                           KeyCase{0x67DF, "pci\\ven_1002&dev_67df&subsys_e3871da2", false},
+                                           KeyCase{0x67DF, "PCI\\VEN_1002&DEV_67df&SUBSYS_E3871DA2", false},
+                                           KeyCase{0x73BF, "PCI\\VEN_1002&DEV_73BF", true},
+                                           // The vendor part is not compared.
+                                           KeyCase{0x67DF, "PCI\\VEN_ABCD&DEV_67DF", true},
+                                           KeyCase{0x15D8, "PCI\\VEN_1002&DEV_15DD", false},
+                                           KeyCase{0xABCDEF12, "ROOT\\DEV_ABCDEF12", true}));
 
 TEST_F(DriverVersionTest, NoMatchingControllerFailsAfterSite299) {
   setControllers({{kIntelController, "27.20.100.8681"}});

@@ -35,17 +35,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LogCase{"WideTextForPercentS", [] { HostLog(W("[CAMFDecoder] %s / %ls"), W("InitDX11"), W("dx11")); },
                 "[CAMFDecoder] InitDX11 / dx11"},
-        LogCase{"NarrowTextForPercentHs", [] { HostLog(W("adapter %hs"), "AMD Radeon RX 580"); }, "adapter AMD Radeon RX 580"},
-        LogCase{"Integers", [] { HostLog(W("error! %s[%d] %d"), W("CAMFDecoder"), 12, -1); }, "error! CAMFDecoder[12] -1"},
+        LogCase{"NarrowTextForPercentHs", [] { HostLog(W("adapter %hs"), "AMD Radeon RX 580"); },
+                "adapter AMD Radeon RX 580"},
+        LogCase{"Integers", [] { HostLog(W("error! %s[%d] %d"), W("CAMFDecoder"), 12, -1); },
+                "error! CAMFDecoder[12] -1"},
         LogCase{"Hex", [] { HostLog(W("err:0x%08x %x"), 0x19u, 0x1100003Eu); }, "err:0x00000019 1100003e"},
         LogCase{"NoArguments", [] { HostLog(W("[qdx_amd.dll] Create AMD Decoder Failed")); },
                 "[qdx_amd.dll] Create AMD Decoder Failed"},
         LogCase{"NoLineEndAdded", [] { HostLog(W("two\nlines")); }, "two\nlines"},
         LogCase{"NonAsciiBecomesUtf8", [] { HostLog(W("%s %hs"), W("\u00C9t\u00E9 \u20AC"), "\xE9"); },
                 "\xC3\x89t\xC3\xA9 \xE2\x82\xAC \xC3\xA9"},
-        LogCase{"MemoryLine",
-                [] { HostLog(W("[qdx_amd.dll] GPU available memory is : %d MB, required: %d MB"), 4096, 240); },
-                "[qdx_amd.dll] GPU available memory is : 4096 MB, required: 240 MB"}),
+        LogCase{
+            "MemoryLine",
+            [] { HostLog(W("[qdx_amd.dll] GPU available memory is : %d MB, required: %d MB"), 4096, 240); },
+            "[qdx_amd.dll] GPU available memory is : 4096 MB, required: 240 MB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostLogTest, KeepsEveryCallInOrderUntilCleared) {

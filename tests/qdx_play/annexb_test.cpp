@@ -8,17 +8,18 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // avcC with two SPS and one PPS, 4-byte NAL lengths.
-const Bytes kRecord = {0x01, 0x64, 0x00, 0x1F, 0xFF, 0xE2,          // header, 2 SPS
-                       0x00, 0x03, 0x67, 0x64, 0x1F,                 // SPS 0
-                       0x00, 0x02, 0x67, 0x42,                       // SPS 1
-                       0x01, 0x00, 0x04, 0x68, 0xEE, 0x3C, 0x80,     // 1 PPS
-                       0xFD, 0xF8, 0xF8, 0x00};                      // high-profile tail, not needed
+const Bytes kRecord = {0x01, 0x64, 0x00, 0x1F, 0xFF, 0xE2,        // header, 2 SPS
+                       0x00, 0x03, 0x67, 0x64, 0x1F,              // SPS 0
+                       0x00, 0x02, 0x67, 0x42,                    // SPS 1
+                       0x01, 0x00, 0x04, 0x68, 0xEE, 0x3C, 0x80,  // 1 PPS
+                       0xFD, 0xF8, 0xF8, 0x00};                   // high-profile tail, not needed
 
 TEST(AvcConfigurationToAnnexB, EmitsEveryParameterSetBehindAStartCode) {
   Bytes sets;
   int lengthSize = 0;
   ASSERT_TRUE(AvcConfigurationToAnnexB(kRecord, &sets, &lengthSize));
-  EXPECT_EQ(sets, (Bytes{0, 0, 0, 1, 0x67, 0x64, 0x1F, 0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x68, 0xEE, 0x3C, 0x80}));
+  EXPECT_EQ(sets, (Bytes{0,    0,    0, 1, 0x67, 0x64, 0x1F, 0,    0,    0,   1,
+                         0x67, 0x42, 0, 0, 0,    1,    0x68, 0xEE, 0x3C, 0x80}));
   EXPECT_EQ(lengthSize, 4);
 }
 
@@ -26,7 +27,8 @@ TEST(AvcConfigurationToAnnexB, RefusesRecordsCutShortOrNotAvcC) {
   for (size_t cut : {size_t(3), size_t(7), size_t(12), size_t(15), size_t(20)}) {
     Bytes sets = {9};
     int lengthSize = 0;
-    EXPECT_FALSE(AvcConfigurationToAnnexB(Bytes(kRecord.begin(), kRecord.begin() + cut), &sets, &lengthSize)) << cut;
+    EXPECT_FALSE(AvcConfigurationToAnnexB(Bytes(kRecord.begin(), kRecord.begin() + cut), &sets, &lengthSize))
+        << cut;
     EXPECT_EQ(sets, Bytes{9}) << "output untouched on failure";
   }
   Bytes sets;

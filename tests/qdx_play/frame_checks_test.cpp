@@ -49,7 +49,8 @@ TEST_F(FrameChecksTest, AcceptsWhatTheTimestampRulesAssign) {
   FrameChecks checks(kFrameKindD3D11Texture);
   const int64_t times[] = {40, 0, 80, 0};
   for (uint64_t index = 0; index < 4; ++index) checks.Fed(times[index], index);
-  for (const Delivery& delivery : {Delivery{0, 1}, Delivery{0, 3}, Delivery{40, 0}, Delivery{80, 2}, Delivery{80, 3}})
+  for (const Delivery& delivery :
+       {Delivery{0, 1}, Delivery{0, 3}, Delivery{40, 0}, Delivery{80, 2}, Delivery{80, 3}})
     EXPECT_TRUE(Deliver(checks, delivery)) << delivery.pts;
 }
 
@@ -177,12 +178,11 @@ TEST_P(FrameChecksFaultTest, CatchesIt) {
   EXPECT_FALSE(problem.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FrameChecksFaultTest,
-                         ::testing::Values(FaultCase{"NotTheSmallestTime", {1, 1}},
-                                           FaultCase{"TimeNeverFed", {7, 0}},
-                                           FaultCase{"OtherPacketsSideData", {0, 1}},
-                                           FaultCase{"NoSideData", {0, -1}}),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FrameChecksFaultTest,
+    ::testing::Values(FaultCase{"NotTheSmallestTime", {1, 1}}, FaultCase{"TimeNeverFed", {7, 0}},
+                      FaultCase{"OtherPacketsSideData", {0, 1}}, FaultCase{"NoSideData", {0, -1}}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameChecksTest, CatchesAFrameOfTheWrongKind) {
   FrameChecks checks(kFrameKindD3D9Surface);

@@ -89,17 +89,19 @@ qdx::ComPtr<IDirect3DSurface9> MakeSurface(const ReaderCase& c, qdx::ComPtr<IDir
   present.Windowed = TRUE;
   present.SwapEffect = D3DSWAPEFFECT_DISCARD;
   if (!d3d || FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &present,
-                                       device->ReleaseAndGetAddressOf())))
+                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
+                                       &present, device->ReleaseAndGetAddressOf())))
     return {};
-  const D3DFORMAT format = D3DFORMAT(c.bitDepth > 8 ? MAKEFOURCC('P', '0', '1', '0') : MAKEFOURCC('N', 'V', '1', '2'));
+  const D3DFORMAT format =
+      D3DFORMAT(c.bitDepth > 8 ? MAKEFOURCC('P', '0', '1', '0') : MAKEFOURCC('N', 'V', '1', '2'));
   qdx::ComPtr<IDirect3DSurface9> surface;
   if (FAILED((*device)->CreateOffscreenPlainSurface(c.surfaceWidth, c.surfaceHeight, format, D3DPOOL_DEFAULT,
                                                     surface.ReleaseAndGetAddressOf(), nullptr)))
     return {};
   D3DLOCKED_RECT locked{};
   if (FAILED(surface->LockRect(&locked, nullptr, 0))) return {};
-  const std::vector<uint8_t> memory = SemiPlanarMemory(c.surfaceWidth, c.surfaceHeight, c.bitDepth, locked.Pitch);
+  const std::vector<uint8_t> memory =
+      SemiPlanarMemory(c.surfaceWidth, c.surfaceHeight, c.bitDepth, locked.Pitch);
   std::memcpy(locked.pBits, memory.data(), memory.size());
   surface->UnlockRect();
   return surface;
@@ -148,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameReaderTest,
                                            ReaderCase{"D3D9Nv12", Api::D3D9, 8, 64, 48, 64, 48},
                                            ReaderCase{"D3D9P010", Api::D3D9, 10, 64, 48, 64, 48},
                                            ReaderCase{"D3D9Nv12Cropped", Api::D3D9, 8, 80, 64, 61, 45}),
-                         [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ReaderCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(FrameReader, RefusesFramesAHostCannotRead) {
   qdx::ComPtr<ID3D11Device> device;

@@ -72,18 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
 // With --log the plug-in's own lines come before the verdict.
 TEST(QdxPlayCheck, LogShowsThePluginLinesFirst) {
   const CheckRun run = runCheck({"--log", "--driver-version", "26.20.13001.9005"});
-  EXPECT_THAT(run.lines,
-              ::testing::ElementsAre(
-                  "CAMFDecoder[312] deviceId[PCI\\VEN_1002&DEV_67DF&SUBSYS_00000000&REV_00\\4&1A2B3C4D&0&0008]",
-                  "getAMDDriverVersion ok",
-                  "This Driver Name AMD Radeon RX 580 Series and Version 26.20.13001.9005 can not gpu decoding",
-                  "refused (no code)"));
+  EXPECT_THAT(
+      run.lines,
+      ::testing::ElementsAre(
+          "CAMFDecoder[312] deviceId[PCI\\VEN_1002&DEV_67DF&SUBSYS_00000000&REV_00\\4&1A2B3C4D&0&0008]",
+          "getAMDDriverVersion ok",
+          "This Driver Name AMD Radeon RX 580 Series and Version 26.20.13001.9005 can not gpu decoding",
+          "refused (no code)"));
 }
 
 TEST(QdxPlayCheck, BadOptionsAreErrors) {
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"--device-id", "0x1FFFFFFFF"}, {"--vendor-id"}, {"--display", "NAME,5"},
-        {"--adapter-name", std::string(512, 'a')}, {"--frobnicate"}}) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--device-id", "0x1FFFFFFFF"},
+                                                  {"--vendor-id"},
+                                                  {"--display", "NAME,5"},
+                                                  {"--adapter-name", std::string(512, 'a')},
+                                                  {"--frobnicate"}}) {
     const CheckRun run = runCheck(options);
     EXPECT_EQ(run.exitCode, 1) << options.front();
     EXPECT_TRUE(run.lines.empty()) << options.front();

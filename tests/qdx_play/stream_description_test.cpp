@@ -42,13 +42,14 @@ TEST_P(DescribeStreamTest, FillsTheFieldsTheHostSends) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DescribeStreamTest,
-    ::testing::Values(DescriptionCase{"H264", VideoCodec::H264, 8, {}, kFourccH264, 0, 0},
-                      DescriptionCase{"H264TenBit", VideoCodec::H264, 10, {}, kFourccH264, 30, 30},
-                      DescriptionCase{"HevcTenBit", VideoCodec::Hevc, 10, {}, kFourccHEVC, 30, 30},
-                      DescriptionCase{"HevcTenBitLeftToTheProbe", VideoCodec::Hevc, 10, {0, 0}, kFourccHEVC, 0, 30},
-                      DescriptionCase{"HevcAsH265", VideoCodec::Hevc, 8, {-1, kFourccH265}, kFourccH265, 0, 0},
-                      DescriptionCase{"Mpeg2", VideoCodec::Mpeg2, 8, {}, kFourccMPV2, 0, 0},
-                      DescriptionCase{"Av1TenBit", VideoCodec::Av1, 10, {}, kFourccAV01, 30, 30}),
+    ::testing::Values(
+        DescriptionCase{"H264", VideoCodec::H264, 8, {}, kFourccH264, 0, 0},
+        DescriptionCase{"H264TenBit", VideoCodec::H264, 10, {}, kFourccH264, 30, 30},
+        DescriptionCase{"HevcTenBit", VideoCodec::Hevc, 10, {}, kFourccHEVC, 30, 30},
+        DescriptionCase{"HevcTenBitLeftToTheProbe", VideoCodec::Hevc, 10, {0, 0}, kFourccHEVC, 0, 30},
+        DescriptionCase{"HevcAsH265", VideoCodec::Hevc, 8, {-1, kFourccH265}, kFourccH265, 0, 0},
+        DescriptionCase{"Mpeg2", VideoCodec::Mpeg2, 8, {}, kFourccMPV2, 0, 0},
+        DescriptionCase{"Av1TenBit", VideoCodec::Av1, 10, {}, kFourccAV01, 30, 30}),
     [](const ::testing::TestParamInfo<DescriptionCase>& info) { return std::string(info.param.name); });
 
 TEST(DescribeStream, H264ConfigurationRecordBecomesStartCodeParameterSets) {

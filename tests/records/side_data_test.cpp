@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/stream/allocation_failure.h"
 #include "tests/records/side_data_test_util.h"
+#include "tests/stream/allocation_failure.h"
 
 namespace {
 
@@ -44,8 +44,7 @@ TEST_P(CloneSideDataListTest, MakesAnIndependentDeepCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, CloneSideDataListTest,
-    testing::Values(CloneCase{"Empty", {}},
-                    CloneCase{"OneEntry", {EntrySpec{7, "abc"}}},
+    testing::Values(CloneCase{"Empty", {}}, CloneCase{"OneEntry", {EntrySpec{7, "abc"}}},
                     CloneCase{"SeveralWithEmptyAndBinaryBlobs",
                               {EntrySpec{1, std::string("\0\x01\xFF", 3)}, EntrySpec{2, ""},
                                EntrySpec{0xFFFFFFFF, std::string(1000, 'x')}}},

@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailingStep{"LibraryMissing", true, "", "", 0, 0, amf::AMF_FAIL, false},
         FailingStep{"AMFInitMissing", false, "AMFInit", "", 0, 0, amf::AMF_FAIL, true},
-        FailingStep{"AMFInitFails", false, "", "AMFInit", amf::AMF_NOT_SUPPORTED, 0, amf::AMF_NOT_SUPPORTED, true},
+        FailingStep{"AMFInitFails", false, "", "AMFInit", amf::AMF_NOT_SUPPORTED, 0, amf::AMF_NOT_SUPPORTED,
+                    true},
         FailingStep{"AMFInitGivesNoFactory", false, "", "AMFInit", amf::AMF_OK, 1, amf::AMF_FAIL, true},
         FailingStep{"AMFQueryVersionMissing", false, "AMFQueryVersion", "", 0, 0, amf::AMF_FAIL, true},
         FailingStep{"AMFQueryVersionFails", false, "", "AMFQueryVersion", amf::AMF_UNEXPECTED, 0,

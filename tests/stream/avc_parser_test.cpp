@@ -32,7 +32,9 @@ class ReadRecorder : public amf::AMFDataStream {
   amf::amf_long Acquire() override { return ++references_; }
   amf::amf_long Release() override { return --references_; }
   amf::AMF_RESULT QueryInterface(const amf::AMFGuid&, void**) override { return amf::AMF_NO_INTERFACE; }
-  amf::AMF_RESULT Open(const WCHAR*, amf::AMF_STREAM_OPEN, amf::AMF_FILE_SHARE) override { return amf::AMF_OK; }
+  amf::AMF_RESULT Open(const WCHAR*, amf::AMF_STREAM_OPEN, amf::AMF_FILE_SHARE) override {
+    return amf::AMF_OK;
+  }
   amf::AMF_RESULT Close() override { return amf::AMF_OK; }
   amf::AMF_RESULT Read(void* data, amf::amf_size size, amf::amf_int64* read) override {
     reads.push_back(size);
@@ -41,7 +43,8 @@ class ReadRecorder : public amf::AMFDataStream {
   amf::AMF_RESULT Write(const void* data, amf::amf_size size, amf::amf_int64* written) override {
     return inner_->Write(data, size, written);
   }
-  amf::AMF_RESULT Seek(amf::AMF_SEEK_ORIGIN origin, amf::amf_int64 position, amf::amf_int64* newPosition) override {
+  amf::AMF_RESULT Seek(amf::AMF_SEEK_ORIGIN origin, amf::amf_int64 position,
+                       amf::amf_int64* newPosition) override {
     return inner_->Seek(origin, position, newPosition);
   }
   amf::AMF_RESULT GetPosition(amf::amf_int64* position) override { return inner_->GetPosition(position); }
@@ -111,7 +114,8 @@ TEST_F(AvcParserTest, HandsOutAUnitOnceTheNextBeginsAndNeverTheMarker) {
 }
 
 TEST_F(AvcParserTest, ReadsInPiecesOf4096BytesOnlyUntilAUnitIsComplete) {
-  const Bytes stream = Concat({SpsNal(kSps), PpsNal(kPps), Picture(0, 5000), Picture(1, 5000), Picture(2, 5000)});
+  const Bytes stream =
+      Concat({SpsNal(kSps), PpsNal(kPps), Picture(0, 5000), Picture(1, 5000), Picture(2, 5000)});
   Append(stream_.Get(), stream);
   ReadRecorder recorder(stream_.Get());
   {

@@ -49,8 +49,8 @@ Bytes SpsRbsp(const SpsFields& sps) {
   w.Bits(0, 8);   // constraint flags
   w.Bits(30, 8);  // level_idc
   w.Ue(sps.id);
-  const bool high = sps.profileIdc == 100 || sps.profileIdc == 110 || sps.profileIdc == 122 ||
-                    sps.profileIdc == 244;
+  const bool high =
+      sps.profileIdc == 100 || sps.profileIdc == 110 || sps.profileIdc == 122 || sps.profileIdc == 244;
   if (high) {
     w.Ue(sps.chromaFormatIdc);
     if (sps.chromaFormatIdc == 3) w.Flag(sps.separateColourPlane);
@@ -79,15 +79,15 @@ Bytes SpsRbsp(const SpsFields& sps) {
     w.Ue(sps.refFramesInPocCycle);
     for (uint32_t i = 0; i < sps.refFramesInPocCycle; ++i) w.Se(2);
   }
-  w.Ue(4);      // max_num_ref_frames
+  w.Ue(4);  // max_num_ref_frames
   w.Flag(false);
-  w.Ue(10);     // pic_width_in_mbs_minus1
-  w.Ue(8);      // pic_height_in_map_units_minus1
+  w.Ue(10);  // pic_width_in_mbs_minus1
+  w.Ue(8);   // pic_height_in_map_units_minus1
   w.Flag(sps.frameMbsOnly);
   if (!sps.frameMbsOnly) w.Flag(false);  // mb_adaptive_frame_field_flag
-  w.Flag(true);   // direct_8x8_inference_flag
-  w.Flag(false);  // frame_cropping_flag
-  w.Flag(false);  // vui_parameters_present_flag
+  w.Flag(true);                          // direct_8x8_inference_flag
+  w.Flag(false);                         // frame_cropping_flag
+  w.Flag(false);                         // vui_parameters_present_flag
   return w.Finish();
 }
 
@@ -117,13 +117,13 @@ Bytes PpsRbsp(const PpsFields& pps) {
       for (uint32_t i = 0; i < pps.picSizeInMapUnits; ++i) w.Bits(i % pps.numSliceGroups, bits);
     }
   }
-  w.Ue(0);   // num_ref_idx_l0_default_active_minus1
-  w.Ue(0);   // num_ref_idx_l1_default_active_minus1
+  w.Ue(0);  // num_ref_idx_l0_default_active_minus1
+  w.Ue(0);  // num_ref_idx_l1_default_active_minus1
   w.Flag(false);
   w.Bits(0, 2);
-  w.Se(0);   // pic_init_qp_minus26
-  w.Se(0);   // pic_init_qs_minus26
-  w.Se(0);   // chroma_qp_index_offset
+  w.Se(0);       // pic_init_qp_minus26
+  w.Se(0);       // pic_init_qs_minus26
+  w.Se(0);       // chroma_qp_index_offset
   w.Flag(true);  // deblocking_filter_control_present_flag
   w.Flag(false);
   w.Flag(pps.redundantPicCntPresent);

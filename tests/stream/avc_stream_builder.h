@@ -37,7 +37,7 @@ struct SpsFields {
   uint32_t profileIdc = 77;
   uint32_t chromaFormatIdc = 1;  // written for the High profiles only
   bool separateColourPlane = false;
-  bool scalingMatrix = false;     // writes scaling lists, to be skipped by the parser
+  bool scalingMatrix = false;  // writes scaling lists, to be skipped by the parser
   uint32_t log2MaxFrameNum = 4;
   uint32_t picOrderCntType = 0;
   uint32_t log2MaxPicOrderCntLsb = 4;

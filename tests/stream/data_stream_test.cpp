@@ -108,13 +108,16 @@ TEST_P(DataStreamReadTest, ReturnsBytesInOrderAndReleasesBlocksReadPast) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataStreamReadTest,
     testing::Values(
-        ReadCase{"SpansThreeBlocksReleasingTheFirstTwo", {"abc", "de", "fghi"},
+        ReadCase{"SpansThreeBlocksReleasingTheFirstTwo",
+                 {"abc", "de", "fghi"},
                  {{7, "abcdefg", {0, 1}}, {2, "hi", {0, 1}}, {1, "", {0, 1, 2}}}},
-        ReadCase{"ExactReadKeepsTheBlockUntilTheNextRead", {"abc", "de"},
+        ReadCase{"ExactReadKeepsTheBlockUntilTheNextRead",
+                 {"abc", "de"},
                  {{3, "abc", {}}, {1, "d", {0}}, {1, "e", {0}}}},
         ReadCase{"ZeroSizedReadReleasesAFinishedBlock", {"ab", "cd"}, {{2, "ab", {}}, {0, "", {0}}}},
         ReadCase{"LargerThanQueuedReturnsWhatThereIs", {"ab", "c"}, {{10, "abc", {0, 1}}, {5, "", {0, 1}}}},
-        ReadCase{"EmptyBlocksArePassedOver", {"", "ab", "", "", "cd"},
+        ReadCase{"EmptyBlocksArePassedOver",
+                 {"", "ab", "", "", "cd"},
                  {{3, "abc", {0, 1, 2, 3}}, {1, "d", {0, 1, 2, 3}}}},
         ReadCase{"SmallReadsWalkThroughABlock", {"abcdef"}, {{2, "ab", {}}, {2, "cd", {}}, {3, "ef", {0}}}}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
@@ -245,7 +248,9 @@ TEST_F(DataStreamTest, CopiedBlockWithoutReleaseFnIsFreedWithDeleteArray) {
   EXPECT_TRUE(log_.released.empty());
 }
 
-void CopyWithoutBytes(MediaPacket* destination, const MediaPacket* source) { destination->size = source->size; }
+void CopyWithoutBytes(MediaPacket* destination, const MediaPacket* source) {
+  destination->size = source->size;
+}
 
 TEST_F(DataStreamTest, RefusedPacketsAreLeftUnchanged) {
   uint8_t bytes[] = {1, 2, 3};

@@ -17,7 +17,8 @@ std::vector<Bytes> FfmpegUnits(const Bytes& stream) {
 std::string FirstDifference(const std::vector<Bytes>& ours, const std::vector<Bytes>& theirs) {
   size_t i = 0;
   while (i < ours.size() && i < theirs.size() && ours[i] == theirs[i]) ++i;
-  std::string text = "units: ours " + std::to_string(ours.size()) + ", FFmpeg's " + std::to_string(theirs.size());
+  std::string text =
+      "units: ours " + std::to_string(ours.size()) + ", FFmpeg's " + std::to_string(theirs.size());
   if (i < ours.size() || i < theirs.size()) {
     text += "; first difference at unit " + std::to_string(i) + ": ours " +
             (i < ours.size() ? std::to_string(ours[i].size()) : "-") + " bytes, FFmpeg's " +

@@ -26,7 +26,8 @@ const GeneratedStream kGeneratedStreams[] = {
     {"intra_refresh_without_idr", "-x264-params intra-refresh=1:keyint=10:bframes=0"},
     {"poc_type_2_cavlc", "-x264-params bframes=0:cabac=0"},
     {"scaling_matrices", "-x264-params cqm=jvt:bframes=2"},
-    {"timing_sei_pulldown", "-x264-params nal-hrd=vbr:vbv-maxrate=500:vbv-bufsize=1000:pic-struct=1:fake-interlaced=1"},
+    {"timing_sei_pulldown",
+     "-x264-params nal-hrd=vbr:vbv-maxrate=500:vbv-bufsize=1000:pic-struct=1:fake-interlaced=1"},
     {"high10", "-pix_fmt yuv420p10le -x264-params bframes=2"},
     {"high444_lossless", "-pix_fmt yuv444p -x264-params qp=0"},
 };
@@ -35,8 +36,9 @@ const GeneratedStream kGeneratedStreams[] = {
 Bytes Generate(const GeneratedStream& stream) {
   const std::string path = testing::TempDir() + "qdx_parser_" + stream.name + ".264";
   const std::string command =
-      std::string("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=176x144:rate=25 "
-                  "-frames:v 40 -c:v libx264 -threads 1 ") +
+      std::string(
+          "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=176x144:rate=25 "
+          "-frames:v 40 -c:v libx264 -threads 1 ") +
       stream.encoderArguments + " -f h264 '" + path + "'";
   if (std::system(command.c_str()) != 0) return {};
   Bytes bytes = ReadFileBytes(path);
@@ -49,7 +51,8 @@ class GeneratedStreamAgreement : public testing::TestWithParam<GeneratedStream> 
 TEST_P(GeneratedStreamAgreement, UnitsEqualFfmpegsInEveryCutting) {
   const Bytes stream = Generate(GetParam());
   if (stream.empty()) GTEST_SKIP() << "ffmpeg with libx264 could not make the stream";
-  const std::vector<Bytes> reference = TrimZeros(qdxplay::SplitWithFfmpeg(stream.data(), stream.size(), 4096));
+  const std::vector<Bytes> reference =
+      TrimZeros(qdxplay::SplitWithFfmpeg(stream.data(), stream.size(), 4096));
   EXPECT_GE(reference.size(), 40u);
   for (const Chunking& chunking : {kWhole, kPages, kSingleBytes, kRandom}) {
     EXPECT_TRUE(TrimZeros(SplitInChunks(stream, chunking)) == reference) << chunking.name;

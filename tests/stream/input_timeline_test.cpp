@@ -9,8 +9,8 @@
 #include <map>
 
 #include "records/side_data.h"
-#include "tests/stream/allocation_failure.h"
 #include "tests/records/side_data_test_util.h"
+#include "tests/stream/allocation_failure.h"
 
 namespace {
 
@@ -56,10 +56,11 @@ TEST_P(InputTimelinePtsTest, PicturesTakeTheTimesInAscendingOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Times, InputTimelinePtsTest,
-    testing::Values(PtsCase{"ReorderedWithRepeats", {40, 0, 80, 0}, {0, 0, 40, 80}, 4, {0, 0, 40, 80}},
-                    PtsCase{"MorePicturesThanTimesRepeatTheLast", {20, 10}, {10, 20}, 4, {10, 20, 20, 20}},
-                    PtsCase{"NoTimeYetGivesZero", {}, {}, 2, {0, 0}},
-                    PtsCase{"ComparedAsSigned", {0, kMax, -1, kMin}, {kMin, -1, 0, kMax}, 4, {kMin, -1, 0, kMax}}),
+    testing::Values(
+        PtsCase{"ReorderedWithRepeats", {40, 0, 80, 0}, {0, 0, 40, 80}, 4, {0, 0, 40, 80}},
+        PtsCase{"MorePicturesThanTimesRepeatTheLast", {20, 10}, {10, 20}, 4, {10, 20, 20, 20}},
+        PtsCase{"NoTimeYetGivesZero", {}, {}, 2, {0, 0}},
+        PtsCase{"ComparedAsSigned", {0, kMax, -1, kMin}, {kMin, -1, 0, kMax}, 4, {kMin, -1, 0, kMax}}),
     [](const testing::TestParamInfo<PtsCase>& info) { return std::string(info.param.name); });
 
 TEST(InputTimeline, ClearPtsForgetsWaitingTimesButKeepsTheLastGivenAndTheSideData) {

@@ -8,8 +8,8 @@
 namespace avctest {
 namespace {
 
-SpsFields Sps(uint32_t profile, uint32_t chroma, bool planes, bool scaling, uint32_t frameBits, uint32_t pocType,
-              uint32_t pocBits, bool alwaysZero, bool frameMbsOnly, uint32_t id = 0) {
+SpsFields Sps(uint32_t profile, uint32_t chroma, bool planes, bool scaling, uint32_t frameBits,
+              uint32_t pocType, uint32_t pocBits, bool alwaysZero, bool frameMbsOnly, uint32_t id = 0) {
   SpsFields sps;
   sps.id = id;
   sps.profileIdc = profile;
@@ -50,11 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Sps(66, 1, false, false, 4, 2, 4, false, true),
                     Sps(77, 1, false, false, 16, 0, 16, false, false, 31),
                     Sps(77, 1, false, false, 9, 1, 4, true, true, 5),
-                    Sps(100, 1, false, true, 5, 0, 7, false, false),         // High, 8 scaling lists
-                    Sps(110, 0, false, true, 12, 1, 4, false, true),         // High 10, monochrome
-                    Sps(122, 2, false, false, 6, 0, 12, false, false),       // High 4:2:2
-                    Sps(244, 3, false, true, 7, 0, 5, false, true),          // 4:4:4, 12 scaling lists
-                    Sps(244, 3, true, true, 15, 2, 4, false, false, 17)));   // separate colour planes
+                    Sps(100, 1, false, true, 5, 0, 7, false, false),        // High, 8 scaling lists
+                    Sps(110, 0, false, true, 12, 1, 4, false, true),        // High 10, monochrome
+                    Sps(122, 2, false, false, 6, 0, 12, false, false),      // High 4:2:2
+                    Sps(244, 3, false, true, 7, 0, 5, false, true),         // 4:4:4, 12 scaling lists
+                    Sps(244, 3, true, true, 15, 2, 4, false, false, 17)));  // separate colour planes
 
 TEST(SpsParsing, RefusesValuesOutOfRangeAndCutShortSets) {
   const SpsFields good = Sps(100, 1, false, true, 4, 0, 4, false, true);
@@ -91,7 +91,8 @@ TEST_P(PpsParsing, GivesTheFieldsOfTheSliceHeader) {
   EXPECT_EQ(pps->redundantPicCntPresent, written.redundantPicCntPresent);
 }
 
-PpsFields Pps(uint32_t id, uint32_t spsId, bool bottomPoc, uint32_t groups, uint32_t mapType, bool redundant) {
+PpsFields Pps(uint32_t id, uint32_t spsId, bool bottomPoc, uint32_t groups, uint32_t mapType,
+              bool redundant) {
   PpsFields pps;
   pps.id = id;
   pps.spsId = spsId;

@@ -2,9 +2,9 @@
 // file whatever the packet cutting, its refusals, and the benchmark's last line.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "access_unit_digest.h"
@@ -81,8 +81,11 @@ TEST(QdxPlayAccessUnits, LinesEqualFfmpegsWhateverThePacketCutting) {
 TEST(QdxPlayAccessUnits, RefusesWhatItCannotDo) {
   const std::string path = TestStream();
   const std::string file = "--access-units '" + path + "'";
-  const std::vector<std::string> refused = {"--access-units /nonexistent/stream.264", "--access-units",
-                                            file + " --chunk 0", file + " --chunk lots", file + " --seed -1",
+  const std::vector<std::string> refused = {"--access-units /nonexistent/stream.264",
+                                            "--access-units",
+                                            file + " --chunk 0",
+                                            file + " --chunk lots",
+                                            file + " --seed -1",
                                             file + " --unknown"};
   for (const std::string& arguments : refused) {
     const ProgramRun run = QdxPlay(arguments);

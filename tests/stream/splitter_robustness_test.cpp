@@ -133,7 +133,8 @@ TEST(UnknownParameterSets, FullRulesOnceTheSetsArrive) {
 }
 
 TEST(CutShortSlices, StayWithThePictureBeforeThem) {
-  for (const Bytes& cutShort : {Bytes{0, 0, 0, 1, 0x41}, Bytes{0, 0, 0, 1, 0x65, 0x88}, Bytes{0, 0, 1, 0x41, 0x00, 0x00, 0x00}}) {
+  for (const Bytes& cutShort :
+       {Bytes{0, 0, 0, 1, 0x41}, Bytes{0, 0, 0, 1, 0x65, 0x88}, Bytes{0, 0, 1, 0x41, 0x00, 0x00, 0x00}}) {
     ExpectedStream stream;
     stream.NewUnit().Add(SpsNal(kSps)).Add(PpsNal(kPps)).Add(PictureSlice(0)).Add(cutShort);
     stream.NewUnit().Add(PictureSlice(1));
@@ -187,7 +188,8 @@ TEST(MemoryBound, UnitOfExactlyTheBoundIsKeptWhole) {
   const Bytes second = PictureSlice(1);
   const Bytes stream = Concat({first, second});
   for (const Chunking& chunking : {kWhole, kSingleBytes, kRandom}) {
-    EXPECT_EQ(SplitInChunks(stream, chunking, first.size()), (std::vector<Bytes>{first, second})) << chunking.name;
+    EXPECT_EQ(SplitInChunks(stream, chunking, first.size()), (std::vector<Bytes>{first, second}))
+        << chunking.name;
   }
 }
 

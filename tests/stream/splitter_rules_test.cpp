@@ -255,7 +255,11 @@ TEST(AccessUnitStart, OnlyTheFirstNonVclUnitAfterAPictureBeginsTheNext) {
   const SpsFields sps;
   const PpsFields pps;
   ExpectedStream stream;
-  stream.NewUnit().Add(NalUnit(0x09, {0x10})).Add(SpsNal(sps)).Add(PpsNal(pps)).Add(SliceNal(Slice(), sps, pps));
+  stream.NewUnit()
+      .Add(NalUnit(0x09, {0x10}))
+      .Add(SpsNal(sps))
+      .Add(PpsNal(pps))
+      .Add(SliceNal(Slice(), sps, pps));
   stream.NewUnit().Add(NalUnit(0x09, {0x30})).Add(NalUnit(0x06, {0x05, 0x01, 0x40, 0x80}));
   stream.Add(SpsNal(sps)).Add(PpsNal(pps)).Add(SliceNal(Slice(1), sps, pps));
   ExpectUnitsInEveryCutting(stream);
@@ -364,7 +368,11 @@ TEST(ClauseOverFfmpeg, RedundantPictureStaysInItsAccessUnit) {
   ExpectUnitsInEveryCutting(stream);
 
   ExpectedStream ffmpegCut;
-  ffmpegCut.NewUnit().Add(SpsNal(sps)).Add(PpsNal(pps)).Add(SliceNal(primary, sps, pps)).Add(SliceNal(second, sps, pps));
+  ffmpegCut.NewUnit()
+      .Add(SpsNal(sps))
+      .Add(PpsNal(pps))
+      .Add(SliceNal(primary, sps, pps))
+      .Add(SliceNal(second, sps, pps));
   ffmpegCut.NewUnit().Add(SliceNal(redundant, sps, pps));
   ffmpegCut.NewUnit().Add(SliceNal(next, sps, pps));
   EXPECT_EQ(FfmpegUnits(stream.bytes()), TrimZeros(ffmpegCut.units()));

@@ -23,7 +23,9 @@ class Contender {
     thread_.join();
     CloseHandle(entered_);
   }
-  bool EnteredWithin(DWORD milliseconds) { return WaitForSingleObject(entered_, milliseconds) == WAIT_OBJECT_0; }
+  bool EnteredWithin(DWORD milliseconds) {
+    return WaitForSingleObject(entered_, milliseconds) == WAIT_OBJECT_0;
+  }
 
  private:
   HANDLE entered_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);

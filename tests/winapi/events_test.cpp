@@ -21,7 +21,9 @@ struct EventCase {
 class EventTest : public ::testing::TestWithParam<EventCase> {
  protected:
   void SetUp() override { openHandles_ = winapi_open_handle_count(); }
-  void TearDown() override { EXPECT_EQ(winapi_open_handle_count(), openHandles_) << "a handle was left open"; }
+  void TearDown() override {
+    EXPECT_EQ(winapi_open_handle_count(), openHandles_) << "a handle was left open";
+  }
 
  private:
   unsigned openHandles_ = 0;

@@ -22,7 +22,8 @@ Wide ApplicationDirectoryWindowsStyle() {
   std::string directory(path, static_cast<size_t>(length > 0 ? length : 0));
   directory = directory.substr(0, directory.find_last_of('/'));
   Wide wide;
-  for (char c : directory) wide.push_back(c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c)));
+  for (char c : directory)
+    wide.push_back(c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c)));
   return wide;
 }
 
@@ -49,9 +50,11 @@ TEST_P(LoaderFindsTest, LoadsAndResolves) {
 INSTANTIATE_TEST_SUITE_P(
     Names, LoaderFindsTest,
     ::testing::Values(
-        FoundCase{"BareNameInApplicationDirectory", [] { return Wide(u"winapi_test_module.dll"); }, kApplicationAndSystem},
+        FoundCase{"BareNameInApplicationDirectory", [] { return Wide(u"winapi_test_module.dll"); },
+                  kApplicationAndSystem},
         FoundCase{"BareNameWithoutFlags", [] { return Wide(u"winapi_test_module.dll"); }, 0},
-        FoundCase{"ExtensionImplied", [] { return Wide(u"winapi_test_module"); }, LOAD_LIBRARY_SEARCH_APPLICATION_DIR},
+        FoundCase{"ExtensionImplied", [] { return Wide(u"winapi_test_module"); },
+                  LOAD_LIBRARY_SEARCH_APPLICATION_DIR},
         FoundCase{"BackslashPath",
                   [] { return ApplicationDirectoryWindowsStyle() + u"\\winapi_test_module.dll"; }, 0},
         FoundCase{"RelativePathWithSeparator", [] { return Wide(u".\\winapi_test_module.dll"); },

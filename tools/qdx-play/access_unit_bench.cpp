@@ -109,13 +109,16 @@ int RunAccessUnitBench(const std::string& name, const std::vector<uint8_t>& stre
   std::printf("stream %s: %zu bytes; access units per pass: ours %.1f, FFmpeg's %.1f\n", name.c_str(),
               stream.size(), double(ours.last.units) / double(ours.passesPerRound),
               double(ffmpeg.last.units) / double(ffmpeg.passesPerRound));
-  std::printf("ours: AvcAccessUnitSplitter::Push of %zu-byte pieces from memory, units popped as they complete, "
-              "the end-of-stream marker at the end of each round: %.1f MB/s (%zu passes, %.2f s)\n",
-              kPieceBytes, MegabytesPerSecond(ours, stream.size()), ours.passes, ours.seconds);
-  std::printf("FFmpeg: av_parser_parse2 (h264 parser) on %zu-byte pieces from memory, units taken as they come, "
-              "flushed at the end of each round: %.1f MB/s (%zu passes, %.2f s)\n",
-              kPieceBytes, MegabytesPerSecond(ffmpeg, stream.size()), ffmpeg.passes, ffmpeg.seconds);
-  std::printf("ratio %.2f\n", MegabytesPerSecond(ours, stream.size()) / MegabytesPerSecond(ffmpeg, stream.size()));
+  std::printf(
+      "ours: AvcAccessUnitSplitter::Push of %zu-byte pieces from memory, units popped as they complete, "
+      "the end-of-stream marker at the end of each round: %.1f MB/s (%zu passes, %.2f s)\n",
+      kPieceBytes, MegabytesPerSecond(ours, stream.size()), ours.passes, ours.seconds);
+  std::printf(
+      "FFmpeg: av_parser_parse2 (h264 parser) on %zu-byte pieces from memory, units taken as they come, "
+      "flushed at the end of each round: %.1f MB/s (%zu passes, %.2f s)\n",
+      kPieceBytes, MegabytesPerSecond(ffmpeg, stream.size()), ffmpeg.passes, ffmpeg.seconds);
+  std::printf("ratio %.2f\n",
+              MegabytesPerSecond(ours, stream.size()) / MegabytesPerSecond(ffmpeg, stream.size()));
   return 0;
 }
 

@@ -22,7 +22,8 @@ std::string AccessUnitLine(size_t index, const uint8_t* data, size_t size) {
   av_md5_sum(digest, trimmed.data, trimmed.size);
   char line[96];
   int length = std::snprintf(line, sizeof line, "%zu %zu ", index, trimmed.size);
-  for (uint8_t byte : digest) length += std::snprintf(line + length, sizeof line - size_t(length), "%02x", byte);
+  for (uint8_t byte : digest)
+    length += std::snprintf(line + length, sizeof line - size_t(length), "%02x", byte);
   return std::string(line, size_t(length));
 }
 

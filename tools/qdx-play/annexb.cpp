@@ -11,7 +11,8 @@ void AppendNalUnit(const uint8_t* nal, size_t size, std::vector<uint8_t>* out) {
 }
 
 // Reads `count` parameter sets, each behind a 16-bit big-endian length, from record[*pos].
-bool ReadParameterSets(const std::vector<uint8_t>& record, size_t* pos, int count, std::vector<uint8_t>* out) {
+bool ReadParameterSets(const std::vector<uint8_t>& record, size_t* pos, int count,
+                       std::vector<uint8_t>* out) {
   for (int i = 0; i < count; ++i) {
     if (*pos + 2 > record.size()) return false;
     const size_t length = size_t(record[*pos]) << 8 | record[*pos + 1];

@@ -23,7 +23,6 @@ namespace {
 // One line on standard error, where qdx-play says what happens and what goes wrong.
 void Tell(const std::string& message) { std::fprintf(stderr, "qdx-play: %s\n", message.c_str()); }
 
-
 // One run: the stream, the plug-in's decoder, and the frames written so far.
 class DecodeRun {
  public:
@@ -53,7 +52,8 @@ class DecodeRun {
         skippingToKeyFrame = false;
       }
       checks_.Fed(packet.time, packet.index);
-      if (!session_->Feed(packet)) return Fail("the plug-in turned packet " + std::to_string(packet.index) + " away");
+      if (!session_->Feed(packet))
+        return Fail("the plug-in turned packet " + std::to_string(packet.index) + " away");
       ++fed_;
       if (!Collect()) return kExitError;
       progress_.Update(fed_, frames_);
@@ -105,7 +105,8 @@ class DecodeRun {
 
   std::string Detail() const {
     std::string detail = CodecName(demuxer_.info().codec);
-    if (options_.seekAfter >= 0) detail += ", " + std::to_string(framesBeforeSeek_) + " frames before the seek";
+    if (options_.seekAfter >= 0)
+      detail += ", " + std::to_string(framesBeforeSeek_) + " frames before the seek";
     if (problems_) detail += ", " + std::to_string(problems_) + " frames failed their checks";
     if (const uint64_t dropped = writer_->framesDropped())
       detail += ", " + std::to_string(dropped) + " frames not written as their times went too far back";
@@ -152,7 +153,8 @@ int RunDecode(const DecodeOptions& options) {
   const VideoStreamInfo& info = demuxer->info();
   if (demuxer->probingCut()) Tell("probing " + options.input + " took too long; decoding with what it found");
   if (options.chunk && info.codec != VideoCodec::H264) return Fail("--chunk applies to H.264 streams only");
-  if (options.chunk && options.seekAfter >= 0) return Fail("--seek needs whole packets; it does not go with --chunk");
+  if (options.chunk && options.seekAfter >= 0)
+    return Fail("--seek needs whole packets; it does not go with --chunk");
   if (options.pauseBeforeSeekMs && options.seekAfter < 0) return Fail("--pause goes with --seek");
   HostStreamRecords records;
   if (!DescribeStream(info, options.records, &records, &error)) return Fail(error);
@@ -170,7 +172,9 @@ int RunDecode(const DecodeOptions& options) {
     Tell("refused: " + DescribeHostError(errorCode));
     return kExitRefused;
   }
-  int result = DecodeRun(options, *demuxer, &packets, session.get(), host.environment->frameKind(), writer.get()).Run();
+  int result =
+      DecodeRun(options, *demuxer, &packets, session.get(), host.environment->frameKind(), writer.get())
+          .Run();
   session.reset();
   if (!NothingLeftAfterDestroy() && result == kExitOk) result = kExitCheckFailed;
   return result;

@@ -14,17 +14,17 @@ namespace qdxplay {
 // Exit codes of the decoding modes.
 enum DecodeExit {
   kExitOk = 0,
-  kExitError = 1,         // bad arguments, unreadable input, plug-in missing, output not written
-  kExitRefused = 2,       // the plug-in refused the stream (the host error code is printed)
-  kExitCheckFailed = 3,   // a frame broke what the host may expect of it (time, side data, record)
+  kExitError = 1,        // bad arguments, unreadable input, plug-in missing, output not written
+  kExitRefused = 2,      // the plug-in refused the stream (the host error code is printed)
+  kExitCheckFailed = 3,  // a frame broke what the host may expect of it (time, side data, record)
 };
 
 struct DecodeOptions {
   std::string input;
   std::string format = "framemd5";  // framemd5, y4m or null
   std::string output = "-";
-  size_t chunk = 0;       // H.264: hand the byte stream over in pieces of this many bytes
-  long seekAfter = -1;    // Reset after this many packets, then go on from the next key frame
+  size_t chunk = 0;            // H.264: hand the byte stream over in pieces of this many bytes
+  long seekAfter = -1;         // Reset after this many packets, then go on from the next key frame
   long pauseBeforeSeekMs = 0;  // with seekAfter: wait this long before the Reset, taking no frames
   StreamRecordOptions records;
   HostOptions host;

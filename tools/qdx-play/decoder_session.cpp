@@ -7,7 +7,8 @@
 namespace qdxplay {
 
 std::unique_ptr<DecoderSession> DecoderSession::Create(const DecoderDescriptor& descriptor,
-                                                       const HostStreamRecords& records, uint32_t* errorCode) {
+                                                       const HostStreamRecords& records,
+                                                       uint32_t* errorCode) {
   const CodecConfigSet config = records.ConfigSet();
   *errorCode = 0;
   CAMFDecoder* handle = descriptor.Create(&records.description, &config, nullptr, nullptr, errorCode);

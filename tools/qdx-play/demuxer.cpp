@@ -33,9 +33,11 @@ int BitDepth(const AVCodecParameters* parameters) {
 const AVInputFormat* RawFormatFor(const std::string& path) {
   const size_t dot = path.rfind('.');
   const std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
-  static const struct { const char* extension; const char* format; } kRaw[] = {
-      {"264", "h264"}, {"h264", "h264"}, {"jsv", "h264"}, {"avc", "h264"}, {"265", "hevc"},
-      {"h265", "hevc"}, {"hevc", "hevc"}, {"m2v", "mpegvideo"}, {"obu", "obu"}};
+  static const struct {
+    const char* extension;
+    const char* format;
+  } kRaw[] = {{"264", "h264"},  {"h264", "h264"}, {"jsv", "h264"},      {"avc", "h264"}, {"265", "hevc"},
+              {"h265", "hevc"}, {"hevc", "hevc"}, {"m2v", "mpegvideo"}, {"obu", "obu"}};
   for (const auto& raw : kRaw)
     if (extension == raw.extension) return av_find_input_format(raw.format);
   return nullptr;

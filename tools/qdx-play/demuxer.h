@@ -26,13 +26,13 @@ struct Rational {
 
 struct VideoStreamInfo {
   VideoCodec codec = VideoCodec::H264;
-  int width = 0;   // coded picture size as the container or the stream's headers give it; 0 if unknown
+  int width = 0;  // coded picture size as the container or the stream's headers give it; 0 if unknown
   int height = 0;
   int bitDepth = 8;
-  Rational timeBase;   // unit of the packets' times
-  Rational frameRate;  // nominal frames per second (25 when the file does not say)
-  Rational sampleAspect;  // 0/1 when unknown
-  int reorderDelay = 0;   // pictures that the stream holds back for reordering, as probed
+  Rational timeBase;               // unit of the packets' times
+  Rational frameRate;              // nominal frames per second (25 when the file does not say)
+  Rational sampleAspect;           // 0/1 when unknown
+  int reorderDelay = 0;            // pictures that the stream holds back for reordering, as probed
   std::vector<uint8_t> extradata;  // the container's codec configuration, as stored
 };
 

@@ -15,7 +15,8 @@ std::string Hex(long value) {
 }
 
 bool CheckSize(int width, int height, unsigned surfaceWidth, unsigned surfaceHeight, std::string* error) {
-  if (width > 0 && height > 0 && unsigned(width) <= surfaceWidth && unsigned(height) <= surfaceHeight) return true;
+  if (width > 0 && height > 0 && unsigned(width) <= surfaceWidth && unsigned(height) <= surfaceHeight)
+    return true;
   *error = "frame of " + std::to_string(width) + "x" + std::to_string(height) + " on a surface of " +
            std::to_string(surfaceWidth) + "x" + std::to_string(surfaceHeight);
   return false;
@@ -30,9 +31,11 @@ bool FrameReader::Read(const DecodedFrame& frame, Picture* picture, std::string*
   }
   switch (frame.kind) {
     case kFrameKindD3D11Texture:
-      return ReadTexture(static_cast<ID3D11Texture2D*>(frame.surface), frame.width, frame.height, picture, error);
+      return ReadTexture(static_cast<ID3D11Texture2D*>(frame.surface), frame.width, frame.height, picture,
+                         error);
     case kFrameKindD3D9Surface:
-      return ReadSurface(static_cast<IDirect3DSurface9*>(frame.surface), frame.width, frame.height, picture, error);
+      return ReadSurface(static_cast<IDirect3DSurface9*>(frame.surface), frame.width, frame.height, picture,
+                         error);
     default:
       *error = "frame of unknown kind " + std::to_string(frame.kind);
       return false;
@@ -65,7 +68,8 @@ bool FrameReader::ReadTexture(ID3D11Texture2D* texture, int width, int height, P
     stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
     stagingDesc.MiscFlags = 0;
     staging_.Reset();
-    if (HRESULT hr = device->CreateTexture2D(&stagingDesc, nullptr, staging_.ReleaseAndGetAddressOf()); hr < 0) {
+    if (HRESULT hr = device->CreateTexture2D(&stagingDesc, nullptr, staging_.ReleaseAndGetAddressOf());
+        hr < 0) {
       *error = "CreateTexture2D of a staging texture failed: " + Hex(hr);
       return false;
     }

@@ -39,6 +39,7 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const std::string& format, const st
 
 std::unique_ptr<FrameWriter> MakeFramemd5Writer(const std::string& path, const FrameTiming& timing,
                                                 std::string* error);
-std::unique_ptr<FrameWriter> MakeY4mWriter(const std::string& path, const FrameTiming& timing, std::string* error);
+std::unique_ptr<FrameWriter> MakeY4mWriter(const std::string& path, const FrameTiming& timing,
+                                           std::string* error);
 
 }  // namespace qdxplay

@@ -100,7 +100,8 @@ class Framemd5Writer final : public FrameWriter {
     parameters->height = first.height;
     parameters->format = first.bitDepth > 8 ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
     // The header's "#sar" line prints the stream's aspect.
-    stream_->sample_aspect_ratio = parameters->sample_aspect_ratio = {timing_.sampleAspect.num, timing_.sampleAspect.den};
+    stream_->sample_aspect_ratio =
+        parameters->sample_aspect_ratio = {timing_.sampleAspect.num, timing_.sampleAspect.den};
     stream_->time_base = {timing_.frameRate.den, timing_.frameRate.num};
     if (int result = avformat_write_header(muxer_, nullptr); result < 0) {
       *error = "framemd5: " + AvError(result);

@@ -14,8 +14,8 @@ namespace qdxplay {
 
 struct HostPacket {
   std::vector<uint8_t> bytes;
-  int64_t time = 0;    // in HostPacketSource::timeBase()
-  uint64_t index = 0;  // 0, 1, 2, ... in the order the packets are handed over
+  int64_t time = 0;       // in HostPacketSource::timeBase()
+  uint64_t index = 0;     // 0, 1, 2, ... in the order the packets are handed over
   bool keyFrame = false;  // the packet begins a key frame (never set for chunks)
   int64_t position = -1;  // byte offset in the file of the file packet it is; -1 for chunks
 };
@@ -51,7 +51,7 @@ class HostPacketSource {
   bool hasLookahead_ = false;
   uint64_t filePackets_ = 0;  // packets read from the file
   int64_t lastTime_ = 0;
-  uint64_t nextIndex_ = 0;   // packets handed over
+  uint64_t nextIndex_ = 0;        // packets handed over
   std::vector<uint8_t> pending_;  // chunking: bytes not yet handed over, from pendingStart_ on
   size_t pendingStart_ = 0;
 };

@@ -11,9 +11,9 @@ namespace qdxplay {
 namespace {
 
 bool CreateD3D11(qdx::ComPtr<ID3D11Device>* device, std::string* error) {
-  if (HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_VIDEO_SUPPORT,
-                                     nullptr, 0, D3D11_SDK_VERSION, device->ReleaseAndGetAddressOf(), nullptr,
-                                     nullptr);
+  if (HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr,
+                                     D3D11_CREATE_DEVICE_VIDEO_SUPPORT, nullptr, 0, D3D11_SDK_VERSION,
+                                     device->ReleaseAndGetAddressOf(), nullptr, nullptr);
       FAILED(hr)) {
     *error = "D3D11CreateDevice failed: " + std::to_string(hr);
     return false;
@@ -22,7 +22,8 @@ bool CreateD3D11(qdx::ComPtr<ID3D11Device>* device, std::string* error) {
   // host uses the device too, as a host that shares its device with a decoder allows.
   ID3D10Multithread* rawMultithread = nullptr;
   (*device)->QueryInterface(IID_ID3D10Multithread, reinterpret_cast<void**>(&rawMultithread));
-  if (auto multithread = qdx::ComPtr<ID3D10Multithread>::Adopt(rawMultithread)) multithread->SetMultithreadProtected(TRUE);
+  if (auto multithread = qdx::ComPtr<ID3D10Multithread>::Adopt(rawMultithread))
+    multithread->SetMultithreadProtected(TRUE);
   return true;
 }
 
@@ -32,8 +33,8 @@ bool CreateD3D9(qdx::ComPtr<IDirect3DDevice9>* device, std::string* error) {
   present.Windowed = TRUE;
   present.SwapEffect = D3DSWAPEFFECT_DISCARD;
   const HRESULT hr = d3d ? d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                             D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &present,
-                                             device->ReleaseAndGetAddressOf())
+                                             D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED,
+                                             &present, device->ReleaseAndGetAddressOf())
                          : E_FAIL;
   if (FAILED(hr)) {
     *error = "Direct3D 9 CreateDevice failed: " + std::to_string(hr);

@@ -30,7 +30,7 @@ struct RuntimeFault {
 
 struct HostOptions {
   HostDevice device = HostDevice::D3D11;
-  bool log = false;  // echo the plug-in's log lines to standard error
+  bool log = false;                  // echo the plug-in's log lines to standard error
   std::vector<RuntimeFault> faults;  // scripted in the runtime before the plug-in is loaded
 };
 

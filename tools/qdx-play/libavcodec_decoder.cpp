@@ -31,7 +31,8 @@ const AVCodec* FindDecoder(VideoCodec codec) {
 }  // namespace
 
 std::unique_ptr<LibavcodecDecoder> LibavcodecDecoder::Open(const VideoStreamInfo& info,
-                                                           const LibavcodecSettings& settings, std::string* error) {
+                                                           const LibavcodecSettings& settings,
+                                                           std::string* error) {
   const AVCodec* codec = FindDecoder(info.codec);
   AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
   if (!context) {
@@ -39,7 +40,8 @@ std::unique_ptr<LibavcodecDecoder> LibavcodecDecoder::Open(const VideoStreamInfo
     return nullptr;
   }
   if (!info.extradata.empty()) {
-    context->extradata = static_cast<uint8_t*>(av_mallocz(info.extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    context->extradata =
+        static_cast<uint8_t*>(av_mallocz(info.extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     std::memcpy(context->extradata, info.extradata.data(), info.extradata.size());
     context->extradata_size = int(info.extradata.size());
   }

@@ -33,8 +33,8 @@ struct LibavcodecSettings {
 class LibavcodecDecoder {
  public:
   // Null with a message when the decoder cannot open.
-  static std::unique_ptr<LibavcodecDecoder> Open(const VideoStreamInfo& info, const LibavcodecSettings& settings,
-                                                 std::string* error);
+  static std::unique_ptr<LibavcodecDecoder> Open(const VideoStreamInfo& info,
+                                                 const LibavcodecSettings& settings, std::string* error);
   ~LibavcodecDecoder();
   LibavcodecDecoder(const LibavcodecDecoder&) = delete;
   LibavcodecDecoder& operator=(const LibavcodecDecoder&) = delete;

@@ -49,7 +49,8 @@ bool ParseUnsigned32(const std::string& value, uint32_t* number, std::string* er
   *error = "takes a number from 0 to 0xFFFFFFFF, decimal or 0x-hexadecimal";
   const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
   const std::string digits = hex ? value.substr(2) : value;
-  if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+  if (digits.empty() ||
+      digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
     return false;
   errno = 0;
   const unsigned long long parsed = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
@@ -163,7 +164,8 @@ void SetDisplayAdapters(const MachineOptions& machine) {
 // The adapter's video controller, with a Plug and Play id as Windows spells it.
 void SetVideoController(const MachineOptions& machine) {
   char pnpDeviceId[96];
-  std::snprintf(pnpDeviceId, sizeof pnpDeviceId, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_00000000&REV_00\\4&1A2B3C4D&0&0008",
+  std::snprintf(pnpDeviceId, sizeof pnpDeviceId,
+                "PCI\\VEN_%04X&DEV_%04X&SUBSYS_00000000&REV_00\\4&1A2B3C4D&0&0008",
                 static_cast<unsigned>(machine.vendorId), static_cast<unsigned>(machine.deviceId));
   const WideText id = Utf8ToWide(pnpDeviceId);
   const WideText version = Utf8ToWide(machine.driverVersion);

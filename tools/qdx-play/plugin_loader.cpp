@@ -28,7 +28,8 @@ bool PluginLibrary::Load(std::string* error) {
     *error = "cannot load qdx_amf.dll (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  getDecoderInfoArray_ = reinterpret_cast<GetDecoderInfoArrayFn>(GetProcAddress(module_, "GetDecoderInfoArray"));
+  getDecoderInfoArray_ =
+      reinterpret_cast<GetDecoderInfoArrayFn>(GetProcAddress(module_, "GetDecoderInfoArray"));
   if (!getDecoderInfoArray_) {
     *error = "qdx_amf.dll does not export GetDecoderInfoArray";
     return false;

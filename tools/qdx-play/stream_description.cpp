@@ -30,8 +30,8 @@ uint32_t DefaultFourcc(VideoCodec codec) {
   return 0;
 }
 
-bool DescribeStream(const VideoStreamInfo& info, const StreamRecordOptions& options, HostStreamRecords* records,
-                    std::string* error) {
+bool DescribeStream(const VideoStreamInfo& info, const StreamRecordOptions& options,
+                    HostStreamRecords* records, std::string* error) {
   HostStreamRecords result;
   StreamDescription& description = result.description;
   description.fourcc = options.fourcc ? options.fourcc : DefaultFourcc(info.codec);

@@ -36,7 +36,7 @@ struct HostStreamRecords {
 uint32_t DefaultFourcc(VideoCodec codec);
 
 // False with a message when the container's H.264 configuration cannot be read.
-bool DescribeStream(const VideoStreamInfo& info, const StreamRecordOptions& options, HostStreamRecords* records,
-                    std::string* error);
+bool DescribeStream(const VideoStreamInfo& info, const StreamRecordOptions& options,
+                    HostStreamRecords* records, std::string* error);
 
 }  // namespace qdxplay

@@ -73,7 +73,8 @@ class Y4mWriter final : public FrameWriter {
 
 }  // namespace
 
-std::unique_ptr<FrameWriter> MakeY4mWriter(const std::string& path, const FrameTiming& timing, std::string* error) {
+std::unique_ptr<FrameWriter> MakeY4mWriter(const std::string& path, const FrameTiming& timing,
+                                           std::string* error) {
   auto writer = std::make_unique<Y4mWriter>(path, timing);
   if (!writer->Open(error)) return nullptr;
   return writer;

@@ -11,7 +11,7 @@
 // One display adapter. `deviceName` and `description` are cut to the 31 and 127 units
 // that DISPLAY_DEVICEW holds; null stands for an empty text.
 struct WinapiDisplayAdapter {
-  const WCHAR* deviceName;  // e.g. \\.\DISPLAY1
+  const WCHAR* deviceName;   // e.g. \\.\DISPLAY1
   const WCHAR* description;  // DeviceString, e.g. the product name
   DWORD stateFlags;          // DISPLAY_DEVICE_* bits
 };
@@ -25,16 +25,16 @@ struct WinapiVideoController {
 
 // The WMI steps whose failure can be injected.
 enum WinapiWmiStep {
-  WINAPI_WMI_INITIALIZE_SECURITY,    // CoInitializeSecurity
-  WINAPI_WMI_CREATE_LOCATOR,         // CoCreateInstance of CLSID_WbemLocator
-  WINAPI_WMI_CONNECT_SERVER,         // IWbemLocator::ConnectServer
-  WINAPI_WMI_SET_PROXY_BLANKET,      // CoSetProxyBlanket
-  WINAPI_WMI_QUERY_OPERATING_SYSTEM,  // ExecQuery of Win32_OperatingSystem
+  WINAPI_WMI_INITIALIZE_SECURITY,      // CoInitializeSecurity
+  WINAPI_WMI_CREATE_LOCATOR,           // CoCreateInstance of CLSID_WbemLocator
+  WINAPI_WMI_CONNECT_SERVER,           // IWbemLocator::ConnectServer
+  WINAPI_WMI_SET_PROXY_BLANKET,        // CoSetProxyBlanket
+  WINAPI_WMI_QUERY_OPERATING_SYSTEM,   // ExecQuery of Win32_OperatingSystem
   WINAPI_WMI_QUERY_VIDEO_CONTROLLERS,  // ExecQuery of Win32_VideoController
   // ExecQuery of Win32_VideoController returns the injected result but no enumerator.
   WINAPI_WMI_NULL_ENUMERATOR,
-  WINAPI_WMI_GET_PNP_DEVICE_ID,      // IWbemClassObject::Get of "PNPDeviceID"
-  WINAPI_WMI_GET_DRIVER_VERSION,     // IWbemClassObject::Get of "DriverVersion"
+  WINAPI_WMI_GET_PNP_DEVICE_ID,   // IWbemClassObject::Get of "PNPDeviceID"
+  WINAPI_WMI_GET_DRIVER_VERSION,  // IWbemClassObject::Get of "DriverVersion"
   WINAPI_WMI_STEP_COUNT,
 };
 
@@ -50,7 +50,7 @@ WINAPI_EXPORT void winapi_machine_set_display_adapters(const WinapiDisplayAdapte
 // Replaces the video controllers, returned by WMI in this order. The texts are copied;
 // a query already running keeps the controllers it started with.
 WINAPI_EXPORT void winapi_machine_set_video_controllers(const WinapiVideoController* controllers,
-                                                         unsigned count);
+                                                        unsigned count);
 
 // From now on every call of `step` returns `result` and does nothing else, until
 // cleared. One fault per step; a new one replaces the old.

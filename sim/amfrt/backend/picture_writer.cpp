@@ -57,7 +57,8 @@ inline __m128i P010Words(const uint8_t* samples) {
 // A 10-bit luma row into P010.
 int WidenWords(const uint8_t* source, uint8_t* row, int count) {
   int x = 0;
-  for (; x + 8 <= count; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * x), P010Words(source + 2 * x));
+  for (; x + 8 <= count; x += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * x), P010Words(source + 2 * x));
   return x;
 }
 
@@ -76,7 +77,8 @@ int InterleaveWords(const uint8_t* u, const uint8_t* v, uint8_t* row, int count)
 
 // The samples at the start of a row that a vector step wrote; the loops below do the rest.
 template <int kBits, bool kP010>
-int LumaSteps([[maybe_unused]] const uint8_t* source, [[maybe_unused]] uint8_t* row, [[maybe_unused]] int width) {
+int LumaSteps([[maybe_unused]] const uint8_t* source, [[maybe_unused]] uint8_t* row,
+              [[maybe_unused]] int width) {
 #if defined(__SSE2__)
   if constexpr (kBits == 10 && kP010) return WidenWords(source, row, width);
 #endif
@@ -84,8 +86,8 @@ int LumaSteps([[maybe_unused]] const uint8_t* source, [[maybe_unused]] uint8_t* 
 }
 
 template <int kBits, bool kP010>
-int ChromaSteps([[maybe_unused]] const uint8_t* u, [[maybe_unused]] const uint8_t* v, [[maybe_unused]] uint8_t* row,
-                [[maybe_unused]] int width) {
+int ChromaSteps([[maybe_unused]] const uint8_t* u, [[maybe_unused]] const uint8_t* v,
+                [[maybe_unused]] uint8_t* row, [[maybe_unused]] int width) {
 #if defined(__SSE2__)
   if constexpr (kBits == 8 && !kP010) return InterleaveBytes(u, v, row, width);
   if constexpr (kBits == 10 && kP010) return InterleaveWords(u, v, row, width);

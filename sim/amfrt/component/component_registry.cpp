@@ -13,10 +13,8 @@ struct ComponentId {
 };
 
 const ComponentId kComponents[] = {
-    {AMFVideoDecoderUVD_H264_AVC, CodecKind::H264},
-    {AMFVideoDecoderHW_H265_HEVC, CodecKind::Hevc},
-    {AMFVideoDecoderHW_H265_MAIN10, CodecKind::HevcMain10},
-    {AMFVideoDecoderHW_AV1, CodecKind::Av1},
+    {AMFVideoDecoderUVD_H264_AVC, CodecKind::H264},         {AMFVideoDecoderHW_H265_HEVC, CodecKind::Hevc},
+    {AMFVideoDecoderHW_H265_MAIN10, CodecKind::HevcMain10}, {AMFVideoDecoderHW_AV1, CodecKind::Av1},
     {AMFVideoDecoderUVD_MPEG2, CodecKind::Mpeg2},
 };
 

@@ -15,7 +15,8 @@ OutputPool::TakeStatus OutputPool::Take(amf::AMF_SURFACE_FORMAT format, int widt
     slotFreed_.wait(lock, [&] { return closed_ || epoch_ != epoch || inUse_ < size_; });
     if (closed_ || epoch_ != epoch) return TakeStatus::Interrupted;
     ++inUse_;
-    auto fit = std::find_if(free_.begin(), free_.end(), [&](Surface* s) { return Fits(s, format, width, height); });
+    auto fit =
+        std::find_if(free_.begin(), free_.end(), [&](Surface* s) { return Fits(s, format, width, height); });
     if (fit != free_.end()) {
       *surface = *fit;
       free_.erase(fit);

@@ -12,7 +12,7 @@ struct RuntimeSettings {
   AmfrtBackend backend;
   int inputQueueSize = 16;
   int outputPoolSize = 16;
-  int decodeTimeUs = 0;     // per picture, see amfrt_set_decode_time_us
+  int decodeTimeUs = 0;      // per picture, see amfrt_set_decode_time_us
   int picturesInFlight = 1;  // pictures decoded at once
   int decoderThreads = 1;
   int decodingCpu = -1;  // the processor that each decoding thread runs on; -1: wherever

@@ -73,7 +73,8 @@ void* Context::GetDX11Device(amf::AMF_DX_VERSION dxVersionRequired) {
   return dx11Device_.Get();
 }
 
-amf::AMF_RESULT Context::AllocBuffer(amf::AMF_MEMORY_TYPE type, amf::amf_size size, amf::AMFBuffer** ppBuffer) {
+amf::AMF_RESULT Context::AllocBuffer(amf::AMF_MEMORY_TYPE type, amf::amf_size size,
+                                     amf::AMFBuffer** ppBuffer) {
   if (auto fault = OnCall(CallSite::ContextAllocBuffer)) return ScriptedResult(*fault, ppBuffer);
   if (!ppBuffer) return amf::AMF_INVALID_POINTER;
   *ppBuffer = nullptr;
@@ -85,7 +86,8 @@ amf::AMF_RESULT Context::AllocBuffer(amf::AMF_MEMORY_TYPE type, amf::amf_size si
 }
 
 amf::AMF_RESULT Context::AllocSurface(amf::AMF_MEMORY_TYPE type, amf::AMF_SURFACE_FORMAT format,
-                                      amf::amf_int32 width, amf::amf_int32 height, amf::AMFSurface** ppSurface) {
+                                      amf::amf_int32 width, amf::amf_int32 height,
+                                      amf::AMFSurface** ppSurface) {
   if (auto fault = OnCall(CallSite::ContextAllocSurface)) return ScriptedResult(*fault, ppSurface);
   if (!ppSurface) return amf::AMF_INVALID_POINTER;
   *ppSurface = nullptr;
@@ -98,11 +100,13 @@ amf::AMF_RESULT Context::AllocSurface(amf::AMF_MEMORY_TYPE type, amf::AMF_SURFAC
   return result;
 }
 
-amf::AMF_RESULT Context::MakeSurface(amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width, amf::amf_int32 height,
-                                     std::shared_ptr<SurfaceHome> home, Surface** ppSurface) {
+amf::AMF_RESULT Context::MakeSurface(amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
+                                     amf::amf_int32 height, std::shared_ptr<SurfaceHome> home,
+                                     Surface** ppSurface) {
   *ppSurface = nullptr;
   if (!IsSurfaceFormat(format)) return amf::AMF_NOT_SUPPORTED;
-  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return amf::AMF_INVALID_ARG;
+  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+    return amf::AMF_INVALID_ARG;
   qdx::ComPtr<IDirect3DDevice9> dx9;
   qdx::ComPtr<ID3D11Device> dx11;
   {

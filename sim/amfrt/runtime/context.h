@@ -34,9 +34,11 @@ class Context final : public WithProperties<RefCounted<UnusedContextMethods<amf:
   void* GetDX9Device(amf::AMF_DX_VERSION dxVersionRequired) override;
   amf::AMF_RESULT InitDX11(void* pDX11Device, amf::AMF_DX_VERSION dxVersionRequired) override;
   void* GetDX11Device(amf::AMF_DX_VERSION dxVersionRequired) override;
-  amf::AMF_RESULT AllocBuffer(amf::AMF_MEMORY_TYPE type, amf::amf_size size, amf::AMFBuffer** ppBuffer) override;
-  amf::AMF_RESULT AllocSurface(amf::AMF_MEMORY_TYPE type, amf::AMF_SURFACE_FORMAT format, amf::amf_int32 width,
-                               amf::amf_int32 height, amf::AMFSurface** ppSurface) override;
+  amf::AMF_RESULT AllocBuffer(amf::AMF_MEMORY_TYPE type, amf::amf_size size,
+                              amf::AMFBuffer** ppBuffer) override;
+  amf::AMF_RESULT AllocSurface(amf::AMF_MEMORY_TYPE type, amf::AMF_SURFACE_FORMAT format,
+                               amf::amf_int32 width, amf::amf_int32 height,
+                               amf::AMFSurface** ppSurface) override;
 
   // For the runtime itself, outside the call ledger: a surface on the bound device in its
   // memory type, with no reference yet; one with a home is a decoder output that the runtime

@@ -77,8 +77,8 @@ class Dx9SurfaceMemory final : public SurfaceMemory {
 
 }  // namespace
 
-std::unique_ptr<SurfaceMemory> CreateDx9SurfaceMemory(IDirect3DDevice9* device, amf::AMF_SURFACE_FORMAT format,
-                                                      int width, int height) {
+std::unique_ptr<SurfaceMemory> CreateDx9SurfaceMemory(IDirect3DDevice9* device,
+                                                      amf::AMF_SURFACE_FORMAT format, int width, int height) {
   UINT evenWidth = (static_cast<UINT>(width) + 1) & ~1u;
   UINT evenHeight = (static_cast<UINT>(height) + 1) & ~1u;
   const SurfaceLayout layout = ChooseLayout(device, format, evenHeight);

@@ -1,7 +1,7 @@
 #include "runtime/factory.h"
 
-#include "control/call_ledger.h"
 #include "component/component_registry.h"
+#include "control/call_ledger.h"
 #include "runtime/context.h"
 #include "runtime/unused_methods.h"
 

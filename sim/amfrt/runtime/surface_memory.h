@@ -48,8 +48,8 @@ bool IsSurfaceFormat(amf::AMF_SURFACE_FORMAT format);
 int BytesPerSample(amf::AMF_SURFACE_FORMAT format);
 
 // Null when Direct3D refuses the resource.
-std::unique_ptr<SurfaceMemory> CreateDx9SurfaceMemory(IDirect3DDevice9* device, amf::AMF_SURFACE_FORMAT format,
-                                                      int width, int height);
+std::unique_ptr<SurfaceMemory> CreateDx9SurfaceMemory(IDirect3DDevice9* device,
+                                                      amf::AMF_SURFACE_FORMAT format, int width, int height);
 // Direct3D 9 surfaces are lockable whoever fills them; a Direct3D 11 texture is made for
 // its writer (see dx11_surface_memory.cpp).
 std::unique_ptr<SurfaceMemory> CreateDx11SurfaceMemory(ID3D11Device* device, amf::AMF_SURFACE_FORMAT format,

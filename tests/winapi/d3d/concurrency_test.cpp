@@ -47,7 +47,8 @@ TEST_F(D3D11Test, CopiesOnSeveralThreadsWhileAnotherMaps) {
         context->CopyResource(staging.Get(), watched.Get());
         D3D11_MAPPED_SUBRESOURCE mapped;
         ASSERT_EQ(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
-        if (!SamePicture(Picture::Read(mapped.pData, mapped.RowPitch, kWidth, kHeight, kNv12), watchedPicture))
+        if (!SamePicture(Picture::Read(mapped.pData, mapped.RowPitch, kWidth, kHeight, kNv12),
+                         watchedPicture))
           ++badReads;
         context->Unmap(staging.Get(), 0);
       } else {
@@ -80,15 +81,16 @@ TEST_F(D3D9Test, CopiesOnSeveralThreadsWhileAnotherLocks) {
   RunThreads(kCopiers + 1, [&](int index) {
     for (int round = 0; round < kRounds; ++round) {
       if (index == kCopiers) {
-        if (device_->StretchRect(watched.Get(), nullptr, readBack.Get(), nullptr, D3DTEXF_POINT) != D3D_OK) ++failures;
+        if (device_->StretchRect(watched.Get(), nullptr, readBack.Get(), nullptr, D3DTEXF_POINT) != D3D_OK)
+          ++failures;
         D3DLOCKED_RECT locked;
         ASSERT_EQ(readBack->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         if (!SamePicture(Picture::Read(locked.pBits, locked.Pitch, kWidth, kHeight, kP010), watchedPicture))
           ++failures;
         ASSERT_EQ(readBack->UnlockRect(), D3D_OK);
       } else {
-        if (device_->StretchRect(sources[index].Get(), nullptr, destinations[index].Get(), nullptr, D3DTEXF_POINT) !=
-            D3D_OK)
+        if (device_->StretchRect(sources[index].Get(), nullptr, destinations[index].Get(), nullptr,
+                                 D3DTEXF_POINT) != D3D_OK)
           ++failures;
         ComPtr<IDirect3DDevice9> owner;
         destinations[index]->GetDevice(owner.ReleaseAndGetAddressOf());
@@ -103,8 +105,9 @@ TEST_F(D3D9Test, CopiesOnSeveralThreadsWhileAnotherLocks) {
 
 TEST_F(D3D11Test, EnterHoldsOffOtherThreadsUntilLeave) {
   ComPtr<ID3D10Multithread> lock;
-  ASSERT_EQ(device_->QueryInterface(IID_ID3D10Multithread, reinterpret_cast<void**>(lock.ReleaseAndGetAddressOf())),
-            S_OK);
+  ASSERT_EQ(
+      device_->QueryInterface(IID_ID3D10Multithread, reinterpret_cast<void**>(lock.ReleaseAndGetAddressOf())),
+      S_OK);
   ComPtr<ID3D11Texture2D> staging =
       NewTexture(Desc(16, 16, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ));
   std::atomic<bool> mapped{false};

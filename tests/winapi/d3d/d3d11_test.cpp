@@ -242,8 +242,8 @@ TEST_F(D3D11Test, WritingThroughAMappingOfAReleasedTextureIsCaught) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        ComPtr<ID3D11Texture2D> staging = NewTexture(
-            Desc(1920, 1080, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_WRITE));
+        ComPtr<ID3D11Texture2D> staging =
+            NewTexture(Desc(1920, 1080, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_WRITE));
         D3D11_MAPPED_SUBRESOURCE mapped;
         if (context_->Map(staging.Get(), 0, D3D11_MAP_WRITE, 0, &mapped) != S_OK) return;
         context_->Unmap(staging.Get(), 0);

@@ -27,8 +27,9 @@ TEST_P(D3D9CreateDeviceTest, AcceptsOnlyWhatWindowsAccepts) {
   D3DPRESENT_PARAMETERS params = {};
   params.Windowed = TRUE;
   IDirect3DDevice9* device = reinterpret_cast<IDirect3DDevice9*>(&params);  // must be overwritten
-  EXPECT_EQ(direct3d_->CreateDevice(c.adapter, c.type, nullptr, c.flags, c.withParams ? &params : nullptr, &device),
-            c.expected);
+  EXPECT_EQ(
+      direct3d_->CreateDevice(c.adapter, c.type, nullptr, c.flags, c.withParams ? &params : nullptr, &device),
+      c.expected);
   if (c.expected == D3D_OK) {
     ASSERT_NE(device, nullptr);
     device->Release();
@@ -39,22 +40,23 @@ TEST_P(D3D9CreateDeviceTest, AcceptsOnlyWhatWindowsAccepts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, D3D9CreateDeviceTest,
-    ::testing::Values(
-        CreateDeviceCase{"software_vertices", 0, D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, true, D3D_OK},
-        CreateDeviceCase{"hardware_multithreaded", 0, D3DDEVTYPE_HAL,
-                         D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED | D3DCREATE_FPU_PRESERVE, true,
-                         D3D_OK},
-        CreateDeviceCase{"no_vertex_processing", 0, D3DDEVTYPE_HAL, D3DCREATE_MULTITHREADED, true,
-                         D3DERR_INVALIDCALL},
-        CreateDeviceCase{"two_vertex_processings", 0, D3DDEVTYPE_HAL,
-                         D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING, true,
-                         D3DERR_INVALIDCALL},
-        CreateDeviceCase{"second_adapter", 1, D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, true,
-                         D3DERR_INVALIDCALL},
-        CreateDeviceCase{"no_parameters", 0, D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, false,
-                         D3DERR_INVALIDCALL},
-        CreateDeviceCase{"reference_device", 0, D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING, true,
-                         D3DERR_NOTAVAILABLE}),
+    ::testing::Values(CreateDeviceCase{"software_vertices", 0, D3DDEVTYPE_HAL,
+                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING, true, D3D_OK},
+                      CreateDeviceCase{"hardware_multithreaded", 0, D3DDEVTYPE_HAL,
+                                       D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED |
+                                           D3DCREATE_FPU_PRESERVE,
+                                       true, D3D_OK},
+                      CreateDeviceCase{"no_vertex_processing", 0, D3DDEVTYPE_HAL, D3DCREATE_MULTITHREADED,
+                                       true, D3DERR_INVALIDCALL},
+                      CreateDeviceCase{"two_vertex_processings", 0, D3DDEVTYPE_HAL,
+                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING,
+                                       true, D3DERR_INVALIDCALL},
+                      CreateDeviceCase{"second_adapter", 1, D3DDEVTYPE_HAL,
+                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING, true, D3DERR_INVALIDCALL},
+                      CreateDeviceCase{"no_parameters", 0, D3DDEVTYPE_HAL,
+                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING, false, D3DERR_INVALIDCALL},
+                      CreateDeviceCase{"reference_device", 0, D3DDEVTYPE_REF,
+                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING, true, D3DERR_NOTAVAILABLE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CreateSurfaceCase {
@@ -71,7 +73,8 @@ class D3D9CreateSurfaceTest : public D3D9Test, public ::testing::WithParamInterf
 TEST_P(D3D9CreateSurfaceTest, MakesTheSurfaceAskedForOrRefuses) {
   const CreateSurfaceCase& c = GetParam();
   IDirect3DSurface9* surface = reinterpret_cast<IDirect3DSurface9*>(this);  // must be overwritten
-  ASSERT_EQ(device_->CreateOffscreenPlainSurface(c.width, c.height, c.format, c.pool, &surface, nullptr), c.expected);
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(c.width, c.height, c.format, c.pool, &surface, nullptr),
+            c.expected);
   if (c.expected != D3D_OK) {
     EXPECT_EQ(surface, nullptr);
     return;
@@ -91,18 +94,18 @@ TEST_P(D3D9CreateSurfaceTest, MakesTheSurfaceAskedForOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, D3D9CreateSurfaceTest,
-    ::testing::Values(CreateSurfaceCase{"nv12", 1920, 1080, kNv12Format, D3DPOOL_DEFAULT, D3D_OK},
-                      CreateSurfaceCase{"p010", 64, 2, kP010Format, D3DPOOL_DEFAULT, D3D_OK},
-                      CreateSurfaceCase{"system_memory", 16, 16, kNv12Format, D3DPOOL_SYSTEMMEM, D3D_OK},
-                      CreateSurfaceCase{"scratch", 16, 16, kP010Format, D3DPOOL_SCRATCH, D3D_OK},
-                      CreateSurfaceCase{"largest", 16384, 2, kNv12Format, D3DPOOL_DEFAULT, D3D_OK},
-                      CreateSurfaceCase{"managed_pool", 16, 16, kNv12Format, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
-                      CreateSurfaceCase{"odd_width", 15, 16, kNv12Format, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
-                      CreateSurfaceCase{"odd_height", 16, 15, kP010Format, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
-                      CreateSurfaceCase{"zero_size", 0, 16, kNv12Format, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
-                      CreateSurfaceCase{"too_wide", 16386, 16, kNv12Format, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
-                      CreateSurfaceCase{"rgb_format", 16, 16, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
-                                        D3DERR_INVALIDCALL}),
+    ::testing::Values(
+        CreateSurfaceCase{"nv12", 1920, 1080, kNv12Format, D3DPOOL_DEFAULT, D3D_OK},
+        CreateSurfaceCase{"p010", 64, 2, kP010Format, D3DPOOL_DEFAULT, D3D_OK},
+        CreateSurfaceCase{"system_memory", 16, 16, kNv12Format, D3DPOOL_SYSTEMMEM, D3D_OK},
+        CreateSurfaceCase{"scratch", 16, 16, kP010Format, D3DPOOL_SCRATCH, D3D_OK},
+        CreateSurfaceCase{"largest", 16384, 2, kNv12Format, D3DPOOL_DEFAULT, D3D_OK},
+        CreateSurfaceCase{"managed_pool", 16, 16, kNv12Format, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
+        CreateSurfaceCase{"odd_width", 15, 16, kNv12Format, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+        CreateSurfaceCase{"odd_height", 16, 15, kP010Format, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+        CreateSurfaceCase{"zero_size", 0, 16, kNv12Format, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+        CreateSurfaceCase{"too_wide", 16386, 16, kNv12Format, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+        CreateSurfaceCase{"rgb_format", 16, 16, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(D3D9Test, CreateOffscreenPlainSurfaceRefusesSharedHandlesAndNullOutput) {
@@ -151,7 +154,8 @@ TEST_P(D3D9FormatTest, StretchRectCopiesAWholeSurface) {
 INSTANTIATE_TEST_SUITE_P(Formats, D3D9FormatTest, ::testing::Values(kNv12Format, kP010Format),
                          [](const auto& info) { return info.param == kNv12Format ? "nv12" : "p010"; });
 
-class D3D9RegionTest : public D3D9Test, public ::testing::WithParamInterface<std::tuple<D3DFORMAT, CopyGeometry>> {};
+class D3D9RegionTest : public D3D9Test,
+                       public ::testing::WithParamInterface<std::tuple<D3DFORMAT, CopyGeometry>> {};
 
 TEST_P(D3D9RegionTest, StretchRectCopiesTheRectangleAndLeavesTheRest) {
   const auto& [d3dFormat, c] = GetParam();
@@ -195,20 +199,21 @@ TEST_P(D3D9BadRectsTest, StretchRectRefusesAndCopiesNothing) {
   const Picture before = Picture::Pattern(64, 36, kNv12, 6);
   Fill(source.Get(), Picture::Pattern(64, 36, kNv12, 7));
   Fill(destination.Get(), before);
-  EXPECT_EQ(device_->StretchRect(source.Get(), &c.from, destination.Get(), &c.to, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(source.Get(), &c.from, destination.Get(), &c.to, D3DTEXF_POINT),
+            D3DERR_INVALIDCALL);
   EXPECT_TRUE(SamePicture(ReadBack(destination.Get()), before));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, D3D9BadRectsTest,
-    ::testing::Values(BadRectsCase{"source_too_wide", {0, 0, 66, 36}, {0, 0, 66, 36}},
-                      BadRectsCase{"destination_too_tall", {0, 0, 64, 36}, {0, 2, 64, 38}},
-                      BadRectsCase{"negative_origin", {-2, 0, 62, 36}, {0, 0, 64, 36}},
-                      BadRectsCase{"stretched", {0, 0, 32, 18}, {0, 0, 64, 36}},
-                      BadRectsCase{"empty", {8, 8, 8, 16}, {8, 8, 8, 16}},
-                      BadRectsCase{"inverted", {16, 0, 8, 8}, {16, 0, 8, 8}},
-                      BadRectsCase{"odd_chroma_position", {1, 0, 9, 8}, {1, 0, 9, 8}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, D3D9BadRectsTest,
+                         ::testing::Values(BadRectsCase{"source_too_wide", {0, 0, 66, 36}, {0, 0, 66, 36}},
+                                           BadRectsCase{
+                                               "destination_too_tall", {0, 0, 64, 36}, {0, 2, 64, 38}},
+                                           BadRectsCase{"negative_origin", {-2, 0, 62, 36}, {0, 0, 64, 36}},
+                                           BadRectsCase{"stretched", {0, 0, 32, 18}, {0, 0, 64, 36}},
+                                           BadRectsCase{"empty", {8, 8, 8, 16}, {8, 8, 8, 16}},
+                                           BadRectsCase{"inverted", {16, 0, 8, 8}, {16, 0, 8, 8}},
+                                           BadRectsCase{"odd_chroma_position", {1, 0, 9, 8}, {1, 0, 9, 8}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(D3D9Test, StretchRectRefusesSurfacesItCannotCopyBetween) {
   ComPtr<IDirect3DSurface9> nv12 = NewSurface(16, 16, kNv12Format);
@@ -219,10 +224,14 @@ TEST_F(D3D9Test, StretchRectRefusesSurfacesItCannotCopyBetween) {
   ASSERT_EQ(otherDevice->CreateOffscreenPlainSurface(16, 16, kNv12Format, D3DPOOL_DEFAULT,
                                                      foreign.ReleaseAndGetAddressOf(), nullptr),
             D3D_OK);
-  EXPECT_EQ(device_->StretchRect(nv12.Get(), nullptr, p010.Get(), nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->StretchRect(nv12.Get(), nullptr, nv12.Get(), nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->StretchRect(systemMemory.Get(), nullptr, nv12.Get(), nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->StretchRect(foreign.Get(), nullptr, nv12.Get(), nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(nv12.Get(), nullptr, p010.Get(), nullptr, D3DTEXF_POINT),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(nv12.Get(), nullptr, nv12.Get(), nullptr, D3DTEXF_POINT),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(systemMemory.Get(), nullptr, nv12.Get(), nullptr, D3DTEXF_POINT),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(foreign.Get(), nullptr, nv12.Get(), nullptr, D3DTEXF_POINT),
+            D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->StretchRect(nullptr, nullptr, nv12.Get(), nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
 }
 
@@ -233,15 +242,18 @@ TEST_F(D3D9Test, LockedSurfacesAreNeitherLockedAgainNorCopied) {
   D3DLOCKED_RECT locked;
   ASSERT_EQ(source->LockRect(&locked, nullptr, 0), D3D_OK);
   EXPECT_EQ(source->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->StretchRect(source.Get(), nullptr, destination.Get(), nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->StretchRect(destination.Get(), nullptr, source.Get(), nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(source.Get(), nullptr, destination.Get(), nullptr, D3DTEXF_POINT),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(destination.Get(), nullptr, source.Get(), nullptr, D3DTEXF_POINT),
+            D3DERR_INVALIDCALL);
   ASSERT_EQ(source->UnlockRect(), D3D_OK);
   EXPECT_EQ(device_->StretchRect(source.Get(), nullptr, destination.Get(), nullptr, D3DTEXF_POINT), D3D_OK);
 }
 
 TEST_F(D3D9Test, LockRectRefusesRectanglesOutsideOrMisaligned) {
   ComPtr<IDirect3DSurface9> surface = NewSurface(16, 16, kP010Format);
-  const RECT bad[] = {{0, 0, 18, 16}, {0, 0, 16, 18}, {-2, 0, 4, 4}, {4, 4, 4, 8}, {0, 1, 4, 5}, {2, 2, 4, 3}};
+  const RECT bad[] = {{0, 0, 18, 16}, {0, 0, 16, 18}, {-2, 0, 4, 4},
+                      {4, 4, 4, 8},   {0, 1, 4, 5},   {2, 2, 4, 3}};
   for (const RECT& rect : bad) {
     D3DLOCKED_RECT locked;
     EXPECT_EQ(surface->LockRect(&locked, &rect, 0), D3DERR_INVALIDCALL)
@@ -291,13 +303,15 @@ TEST_F(D3D9Test, QueryInterfaceAnswersForTheInterfacesOfEachObject) {
   EXPECT_EQ(surface->QueryInterface(IID_IDirect3DSurface9, nullptr), E_POINTER);
 
   ComPtr<IDirect3DDevice9> device;
-  ASSERT_EQ(device_->QueryInterface(IID_IDirect3DDevice9, reinterpret_cast<void**>(device.ReleaseAndGetAddressOf())),
+  ASSERT_EQ(device_->QueryInterface(IID_IDirect3DDevice9,
+                                    reinterpret_cast<void**>(device.ReleaseAndGetAddressOf())),
             S_OK);
   EXPECT_EQ(device.Get(), device_.Get());
   EXPECT_EQ(device_->QueryInterface(IID_IDirect3DSurface9, &answer), E_NOINTERFACE);
   ComPtr<IDirect3D9> direct3d;
-  EXPECT_EQ(direct3d_->QueryInterface(IID_IDirect3D9, reinterpret_cast<void**>(direct3d.ReleaseAndGetAddressOf())),
-            S_OK);
+  EXPECT_EQ(
+      direct3d_->QueryInterface(IID_IDirect3D9, reinterpret_cast<void**>(direct3d.ReleaseAndGetAddressOf())),
+      S_OK);
   EXPECT_EQ(direct3d_->QueryInterface(IID_IDirect3DDevice9, &answer), E_NOINTERFACE);
 }
 

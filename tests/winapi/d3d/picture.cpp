@@ -27,8 +27,8 @@ void Picture::Write(void* base, size_t pitch) const {
     std::memcpy(static_cast<uint8_t*>(base) + row * pitch, Row(row), rowBytes());
 }
 
-void Picture::Copy(const Picture& source, unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned x,
-                   unsigned y) {
+void Picture::Copy(const Picture& source, unsigned left, unsigned top, unsigned right, unsigned bottom,
+                   unsigned x, unsigned y) {
   const unsigned bpp = format_.bytesPerPixel;
   for (unsigned row = top; row < bottom; ++row)
     for (size_t byte = left * bpp; byte < right * bpp; ++byte)
@@ -38,11 +38,13 @@ void Picture::Copy(const Picture& source, unsigned left, unsigned top, unsigned 
   // luma columns 2k and 2k+1.
   for (unsigned row = top / 2; row < bottom / 2; ++row)
     for (size_t byte = left * bpp; byte < right * bpp; ++byte)
-      at(height_ + y / 2 + row - top / 2, x * bpp + byte - left * bpp) = source.at(source.height_ + row, byte);
+      at(height_ + y / 2 + row - top / 2, x * bpp + byte - left * bpp) =
+          source.at(source.height_ + row, byte);
 }
 
 ::testing::AssertionResult SamePicture(const Picture& actual, const Picture& expected) {
-  if (actual.width_ != expected.width_ || actual.height_ != expected.height_ || actual.rowBytes() != expected.rowBytes())
+  if (actual.width_ != expected.width_ || actual.height_ != expected.height_ ||
+      actual.rowBytes() != expected.rowBytes())
     return ::testing::AssertionFailure() << "pictures of different sizes";
   for (unsigned row = 0; row < expected.rows(); ++row) {
     for (size_t byte = 0; byte < expected.rowBytes(); ++byte) {

@@ -32,8 +32,9 @@ HRESULT CreateDevice9(Devices& d) {
   D3DPRESENT_PARAMETERS params = {};
   params.Windowed = TRUE;
   ComPtr<IDirect3DDevice9> device;
-  return d.direct3d9->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                   &params, device.ReleaseAndGetAddressOf());
+  return d.direct3d9->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
+                                   device.ReleaseAndGetAddressOf());
 }
 
 HRESULT CreateSurface9(Devices& d) {
@@ -88,9 +89,11 @@ class ScriptedFaultTest : public LeakCheckedTest, public ::testing::WithParamInt
                                                         surface->ReleaseAndGetAddressOf(), nullptr),
                 D3D_OK);
     ASSERT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                d_.device11.ReleaseAndGetAddressOf(), nullptr, d_.context11.ReleaseAndGetAddressOf()),
+                                d_.device11.ReleaseAndGetAddressOf(), nullptr,
+                                d_.context11.ReleaseAndGetAddressOf()),
               S_OK);
-    const D3D11_TEXTURE2D_DESC desc = Desc(16, 16, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ);
+    const D3D11_TEXTURE2D_DESC desc =
+        Desc(16, 16, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ);
     ASSERT_EQ(d_.device11->CreateTexture2D(&desc, nullptr, d_.staging.ReleaseAndGetAddressOf()), S_OK);
     baseline_ = winapi_d3d_live_object_count();
   }
@@ -115,15 +118,16 @@ TEST_P(ScriptedFaultTest, OnlyTheNthCallFailsAndLeavesNothing) {
   EXPECT_EQ(winapi_d3d_live_object_count(), baseline_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, ScriptedFaultTest,
-                         ::testing::Values(FaultCase{"create_device9", WINAPI_D3D_CREATE_DEVICE9, CreateDevice9},
-                                           FaultCase{"create_surface9", WINAPI_D3D_CREATE_SURFACE9, CreateSurface9},
-                                           FaultCase{"stretch_rect", WINAPI_D3D_STRETCH_RECT, StretchRect},
-                                           FaultCase{"lock_rect", WINAPI_D3D_LOCK_RECT, LockRect},
-                                           FaultCase{"create_device11", WINAPI_D3D_CREATE_DEVICE11, CreateDevice11},
-                                           FaultCase{"create_texture2d", WINAPI_D3D_CREATE_TEXTURE2D, CreateTexture2D},
-                                           FaultCase{"map", WINAPI_D3D_MAP, Map}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ScriptedFaultTest,
+    ::testing::Values(FaultCase{"create_device9", WINAPI_D3D_CREATE_DEVICE9, CreateDevice9},
+                      FaultCase{"create_surface9", WINAPI_D3D_CREATE_SURFACE9, CreateSurface9},
+                      FaultCase{"stretch_rect", WINAPI_D3D_STRETCH_RECT, StretchRect},
+                      FaultCase{"lock_rect", WINAPI_D3D_LOCK_RECT, LockRect},
+                      FaultCase{"create_device11", WINAPI_D3D_CREATE_DEVICE11, CreateDevice11},
+                      FaultCase{"create_texture2d", WINAPI_D3D_CREATE_TEXTURE2D, CreateTexture2D},
+                      FaultCase{"map", WINAPI_D3D_MAP, Map}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(D3D9Test, AScriptedStretchRectCopiesNothing) {
   ComPtr<IDirect3DSurface9> source = NewSurface(16, 16, kNv12Format);
@@ -132,7 +136,8 @@ TEST_F(D3D9Test, AScriptedStretchRectCopiesNothing) {
   Fill(source.Get(), Picture::Pattern(16, 16, kNv12, 2));
   Fill(destination.Get(), before);
   winapi_d3d_fail_call(WINAPI_D3D_STRETCH_RECT, 1, D3DERR_INVALIDCALL);
-  EXPECT_EQ(device_->StretchRect(source.Get(), nullptr, destination.Get(), nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(source.Get(), nullptr, destination.Get(), nullptr, D3DTEXF_POINT),
+            D3DERR_INVALIDCALL);
   EXPECT_TRUE(SamePicture(ReadBack(destination.Get()), before));
 }
 

@@ -27,7 +27,8 @@ WINAPI_EXPORT HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
   using winapi_com::Apartment;
   winapi_com::CountCoInitialize();
   if (reserved) return E_INVALIDARG;
-  const Apartment wanted = (coInit & COINIT_APARTMENTTHREADED) ? Apartment::SingleThreaded : Apartment::MultiThreaded;
+  const Apartment wanted =
+      (coInit & COINIT_APARTMENTTHREADED) ? Apartment::SingleThreaded : Apartment::MultiThreaded;
   winapi_com::ThreadApartment& thread = winapi_com::current;
   if (thread.kind == Apartment::None) {
     thread.kind = wanted;
@@ -39,7 +40,9 @@ WINAPI_EXPORT HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
   return S_FALSE;
 }
 
-WINAPI_EXPORT HRESULT CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
+WINAPI_EXPORT HRESULT CoInitialize(LPVOID reserved) {
+  return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED);
+}
 
 WINAPI_EXPORT void CoUninitialize(void) {
   winapi_com::CountCoUninitialize();

@@ -1,8 +1,8 @@
 // CoCreateInstance for the one class that the simulated machine registers: the WBEM
 // locator, served in process.
 #include "../wmi/wbem_locator.h"
-#include "apartment.h"
 #include "../wmi/wmi_faults.h"
+#include "apartment.h"
 #include "objbase.h"
 
 extern "C" WINAPI_EXPORT HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid,

@@ -40,12 +40,10 @@ bool ChooseFeatureLevel(const D3D_FEATURE_LEVEL* levels, UINT count, D3D_FEATURE
 
 }  // namespace
 
-extern "C" WINAPI_EXPORT HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* pAdapter, D3D_DRIVER_TYPE DriverType,
-                                                          HMODULE Software, UINT Flags,
-                                                          const D3D_FEATURE_LEVEL* pFeatureLevels, UINT FeatureLevels,
-                                                          UINT SDKVersion, ID3D11Device** ppDevice,
-                                                          D3D_FEATURE_LEVEL* pFeatureLevel,
-                                                          ID3D11DeviceContext** ppImmediateContext) {
+extern "C" WINAPI_EXPORT HRESULT WINAPI D3D11CreateDevice(
+    IDXGIAdapter* pAdapter, D3D_DRIVER_TYPE DriverType, HMODULE Software, UINT Flags,
+    const D3D_FEATURE_LEVEL* pFeatureLevels, UINT FeatureLevels, UINT SDKVersion, ID3D11Device** ppDevice,
+    D3D_FEATURE_LEVEL* pFeatureLevel, ID3D11DeviceContext** ppImmediateContext) {
   HRESULT scripted;
   if (winapi_d3d::TakeScriptedFailure(WINAPI_D3D_CREATE_DEVICE11, &scripted)) return scripted;
   if (ppDevice) *ppDevice = nullptr;

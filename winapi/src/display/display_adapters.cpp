@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "windows.h"
 #include "winapi_machine.h"
+#include "windows.h"
 
 namespace winapi_machine {
 namespace {
@@ -60,8 +60,8 @@ extern "C" WINAPI_EXPORT void winapi_machine_set_display_adapters(const WinapiDi
   using namespace winapi_machine;
   std::vector<DisplayAdapter> copies;
   for (unsigned i = 0; i < count; ++i)
-    copies.push_back({TextOrEmpty(adapters[i].deviceName), TextOrEmpty(adapters[i].description),
-                      adapters[i].stateFlags});
+    copies.push_back(
+        {TextOrEmpty(adapters[i].deviceName), TextOrEmpty(adapters[i].description), adapters[i].stateFlags});
   std::lock_guard<std::mutex> lock(g_adaptersMutex);
   g_adapters = std::move(copies);
 }

@@ -21,9 +21,7 @@ WINAPI_EXPORT void InitializeCriticalSection(LPCRITICAL_SECTION section) {
   new (section->opaque) std::recursive_mutex();
 }
 
-WINAPI_EXPORT void DeleteCriticalSection(LPCRITICAL_SECTION section) {
-  LockOf(section).~recursive_mutex();
-}
+WINAPI_EXPORT void DeleteCriticalSection(LPCRITICAL_SECTION section) { LockOf(section).~recursive_mutex(); }
 
 WINAPI_EXPORT void EnterCriticalSection(LPCRITICAL_SECTION section) { LockOf(section).lock(); }
 

@@ -23,7 +23,9 @@ void CountTimedWait(bool ranOut) {
 
 extern "C" {
 
-WINAPI_EXPORT unsigned long long winapi_timed_wait_count(void) { return timedWaits.load(std::memory_order_relaxed); }
+WINAPI_EXPORT unsigned long long winapi_timed_wait_count(void) {
+  return timedWaits.load(std::memory_order_relaxed);
+}
 
 WINAPI_EXPORT unsigned long long winapi_timed_waits_run_out(void) {
   return waitsRunOut.load(std::memory_order_relaxed);

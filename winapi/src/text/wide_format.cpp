@@ -162,7 +162,7 @@ class WideFormatter {
         return true;
       // clang-format off
       case u'e': case u'E': case u'f': case u'F': case u'g': case u'G': case u'a': case u'A':
-      // clang-format on
+        // clang-format on
         FormatFloat(c);
         return true;
       default:
@@ -218,7 +218,8 @@ class WideFormatter {
     std::u16string digits = Digits(value, base, upper, c.precision);
     const char* prefix = "";
     if (c.alternate && value != 0 && base == 16) prefix = upper ? "0X" : "0x";
-    if (c.alternate && base == 8 && (digits.empty() || digits[0] != u'0')) digits.insert(digits.begin(), u'0');
+    if (c.alternate && base == 8 && (digits.empty() || digits[0] != u'0'))
+      digits.insert(digits.begin(), u'0');
     EmitNumber(c, prefix, digits);
   }
 
@@ -268,7 +269,8 @@ class WideFormatter {
   static std::u16string Digits(uint64_t value, unsigned base, bool upper, int minDigits) {
     const char* symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::u16string digits;
-    for (; value != 0; value /= base) digits.insert(digits.begin(), static_cast<char16_t>(symbols[value % base]));
+    for (; value != 0; value /= base)
+      digits.insert(digits.begin(), static_cast<char16_t>(symbols[value % base]));
     const size_t wanted = minDigits < 0 ? 1 : static_cast<size_t>(minDigits);
     if (digits.size() < wanted) digits.insert(digits.begin(), wanted - digits.size(), u'0');
     return digits;

@@ -13,16 +13,17 @@ qdx::ComPtr<IWbemClassObject> MakeObject(std::vector<WbemProperty> properties) {
 
 WbemObjects OperatingSystems() {
   WbemObjects objects;
-  objects.push_back(MakeObject({{u"Caption", u"Microsoft Windows 10 Pro", std::nullopt},
-                                {u"Version", u"10.0.19045", std::nullopt}}));
+  objects.push_back(MakeObject(
+      {{u"Caption", u"Microsoft Windows 10 Pro", std::nullopt}, {u"Version", u"10.0.19045", std::nullopt}}));
   return objects;
 }
 
 WbemObjects VideoControllerObjects() {
   WbemObjects objects;
   for (const VideoController& controller : VideoControllers()) {
-    objects.push_back(MakeObject({{u"PNPDeviceID", controller.pnpDeviceId, WINAPI_WMI_GET_PNP_DEVICE_ID},
-                                  {u"DriverVersion", controller.driverVersion, WINAPI_WMI_GET_DRIVER_VERSION}}));
+    objects.push_back(
+        MakeObject({{u"PNPDeviceID", controller.pnpDeviceId, WINAPI_WMI_GET_PNP_DEVICE_ID},
+                    {u"DriverVersion", controller.driverVersion, WINAPI_WMI_GET_DRIVER_VERSION}}));
   }
   return objects;
 }

@@ -30,7 +30,7 @@ void ClearVideoControllers() {
 }  // namespace winapi_machine
 
 extern "C" WINAPI_EXPORT void winapi_machine_set_video_controllers(const WinapiVideoController* controllers,
-                                                                    unsigned count) {
+                                                                   unsigned count) {
   using namespace winapi_machine;
   std::vector<VideoController> copies;
   for (unsigned i = 0; i < count; ++i)

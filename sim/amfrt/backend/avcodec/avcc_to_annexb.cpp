@@ -54,7 +54,8 @@ std::vector<uint8_t> AvcCToAnnexB(const std::vector<uint8_t>& avcC) {
   // configurationVersion, profile, compatibility, level, lengthSizeMinusOne; then the SPS
   // count in the low five bits, the SPS, the PPS count (a whole byte) and the PPS. What
   // follows (the High profile fields) is not needed by the decoder.
-  if (!reader.Skip(5) || !CopyParameterSets(reader, 0x1F, &annexB) || !CopyParameterSets(reader, 0xFF, &annexB)) {
+  if (!reader.Skip(5) || !CopyParameterSets(reader, 0x1F, &annexB) ||
+      !CopyParameterSets(reader, 0xFF, &annexB)) {
     return {};
   }
   return annexB;
