@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds every build and runs every test suite; exits non-zero when anything
-# failed. The order makes the Windows DLLs exist before the Linux suites run, since one
-# Linux test checks their export and import tables.
+# Sets up, checks the includes and the format of every C/C++ file, builds every build and
+# runs every test suite; exits non-zero when anything failed. The order makes the Windows
+# DLLs exist before the Linux suites run, since one Linux test checks their export and
+# import tables.
 #   linux       gcc, warnings as errors: built, to prove that it builds cleanly
 #   linux-clang clang, warnings as errors: the plug-in alone built (seconds, not minutes)
 #   windows     mingw-w64 cross build: built; its ctest suite run when it has tests
@@ -45,6 +46,16 @@ run_ctest() {
   return "${status}"
 }
 
+# A check that is not a ctest suite, added to the closing totals as one test.
+run_check() {
+  if "$@"; then
+    passed=$((passed + 1))
+    return 0
+  fi
+  failed_tests=$((failed_tests + 1))
+  return 1
+}
+
 configure_and_build() {
   local preset=$1
   shift
@@ -62,6 +73,8 @@ concurrency_targets() {
 
 # Includes point one way (CONTRIBUTING.md); a fraction of a second.
 step "include layers" bash scripts/check_layers.sh
+# Every tracked C/C++ file as .clang-format says (a failure counts in the totals); seconds.
+step "format" run_check bash scripts/check_format.sh
 step "build linux" configure_and_build linux
 step "build linux-clang (plug-in)" configure_and_build linux-clang --target qdx_amf_core qdx_amf
 step "build windows" configure_and_build windows
