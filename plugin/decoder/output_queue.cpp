@@ -13,22 +13,26 @@ bool Fits(amf::AMFSurface* destination, amf::AMF_SURFACE_FORMAT format, amf::amf
          luma->GetHeight() == height;
 }
 
-}  // namespace
-
-void OutputQueue::Append(std::list<Surface>& to, Surface surface) {
-  if (m_spareNodes.empty()) {
-    to.push_back(std::move(surface));
+// Appends to, or takes from the front of, a list through the nodes of `spare`, so that
+// values moving through the queue picture after picture allocate nothing.
+template <typename T>
+void AppendThrough(std::list<T>& spare, std::list<T>& to, T value) {
+  if (spare.empty()) {
+    to.push_back(std::move(value));
     return;
   }
-  m_spareNodes.front() = std::move(surface);
-  to.splice(to.end(), m_spareNodes, m_spareNodes.begin());
+  spare.front() = std::move(value);
+  to.splice(to.end(), spare, spare.begin());
 }
 
-OutputQueue::Surface OutputQueue::TakeFront(std::list<Surface>& from) {
-  Surface surface = std::move(from.front());
-  m_spareNodes.splice(m_spareNodes.end(), from, from.begin());
-  return surface;
+template <typename T>
+T TakeFrontThrough(std::list<T>& spare, std::list<T>& from) {
+  T value = std::move(from.front());
+  spare.splice(spare.end(), from, from.begin());
+  return value;
 }
+
+}  // namespace
 
 void OutputQueue::AssertConsistent() const {
   assert(m_guard.HeldByCurrentThread());
@@ -40,7 +44,8 @@ OutputQueue::Surface OutputQueue::TakeFittingDestination(amf::AMF_SURFACE_FORMAT
                                                          amf::amf_int32 height, std::list<Surface>& unfit) {
   AssertConsistent();
   while (!m_freeSurfaces.empty()) {
-    if (Fits(m_freeSurfaces.front().Get(), format, width, height)) return TakeFront(m_freeSurfaces);
+    if (Fits(m_freeSurfaces.front().Get(), format, width, height))
+      return TakeFrontThrough(m_spareNodes, m_freeSurfaces);
     unfit.splice(unfit.end(), m_freeSurfaces, m_freeSurfaces.begin());
   }
   return Surface();
@@ -48,28 +53,22 @@ OutputQueue::Surface OutputQueue::TakeFittingDestination(amf::AMF_SURFACE_FORMAT
 
 void OutputQueue::Queue(Surface copy, int64_t pts) {
   AssertConsistent();
-  Append(m_readySurfaces, std::move(copy));
-  if (m_spareTimes.empty()) {
-    m_readyPts.push_back(pts);
-  } else {
-    m_spareTimes.front() = pts;
-    m_readyPts.splice(m_readyPts.end(), m_spareTimes, m_spareTimes.begin());
-  }
+  AppendThrough(m_spareNodes, m_readySurfaces, std::move(copy));
+  AppendThrough(m_spareTimes, m_readyPts, pts);
   AssertConsistent();
 }
 
 void OutputQueue::GiveBack(Surface surface) {
   AssertConsistent();
-  Append(m_freeSurfaces, std::move(surface));
+  AppendThrough(m_spareNodes, m_freeSurfaces, std::move(surface));
 }
 
 bool OutputQueue::TakeOldest(Surface& surface, int64_t& pts) {
   AssertConsistent();
   if (m_readySurfaces.empty()) return false;
-  if (m_pLentSurface) Append(m_freeSurfaces, std::move(m_pLentSurface));
-  surface = TakeFront(m_readySurfaces);
-  pts = m_readyPts.front();
-  m_spareTimes.splice(m_spareTimes.end(), m_readyPts, m_readyPts.begin());
+  if (m_pLentSurface) AppendThrough(m_spareNodes, m_freeSurfaces, std::move(m_pLentSurface));
+  surface = TakeFrontThrough(m_spareNodes, m_readySurfaces);
+  pts = TakeFrontThrough(m_spareTimes, m_readyPts);
   AssertConsistent();
   return true;
 }
@@ -83,7 +82,7 @@ void OutputQueue::ReturnAllToPool() {
   AssertConsistent();
   m_freeSurfaces.splice(m_freeSurfaces.end(), m_readySurfaces);
   m_spareTimes.splice(m_spareTimes.end(), m_readyPts);
-  if (m_pLentSurface) Append(m_freeSurfaces, std::move(m_pLentSurface));
+  if (m_pLentSurface) AppendThrough(m_spareNodes, m_freeSurfaces, std::move(m_pLentSurface));
   AssertConsistent();
 }
 

@@ -61,10 +61,6 @@ class OutputQueue {
   // Ready copies and their times are one list each, of one length, appended and taken
   // together.
   void AssertConsistent() const;
-  // Appends to, or takes from the front of, one of the lists through m_spareNodes, so that
-  // surfaces moving through the queue picture after picture allocate nothing.
-  void Append(std::list<Surface>& to, Surface surface);
-  Surface TakeFront(std::list<Surface>& from);
 
   const TrackedCriticalSection& m_guard;
   std::list<Surface> m_freeSurfaces;
