@@ -1,4 +1,6 @@
 // The software Direct3D 11: device creation, textures, Map, the copies and UpdateSubresource.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -216,6 +218,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, D3D11FormatTest,
                                            DXGI_FORMAT_R16_UNORM, DXGI_FORMAT_R8G8_UNORM,
                                            DXGI_FORMAT_R16G16_UNORM));
 
+size_t NonZeroBytes(const Picture& picture) {
+  size_t nonZero = 0;
+  for (unsigned row = 0; row < picture.rows(); ++row)
+    for (size_t byte = 0; byte < picture.rowBytes(); ++byte) nonZero += picture.at(row, byte) != 0;
+  return nonZero;
+}
+
 // Textures are made of memory that earlier textures of the same size gave back; each must
 // still start all zero, in every size from small ones to large ones whose memory is kept.
 TEST_F(D3D11Test, ANewTextureStartsZeroAfterOneOfItsSizeWasFilledAndReleased) {
@@ -227,12 +236,25 @@ TEST_F(D3D11Test, ANewTextureStartsZeroAfterOneOfItsSizeWasFilledAndReleased) {
       Fill(used.Get(), Picture::Pattern(size.first, size.second, format, 7));
     }
     ComPtr<ID3D11Texture2D> fresh = NewTexture(desc);
-    const Picture read = ReadBack(fresh.Get());
-    size_t nonZero = 0;
-    for (unsigned row = 0; row < read.rows(); ++row)
-      for (size_t byte = 0; byte < read.rowBytes(); ++byte) nonZero += read.at(row, byte) != 0;
-    EXPECT_EQ(nonZero, 0u) << size.first << "x" << size.second;
+    EXPECT_EQ(NonZeroBytes(ReadBack(fresh.Get())), 0u) << size.first << "x" << size.second;
   }
+}
+
+// A GPU hands out video memory at once; fresh memory here costs a page fault a page, which
+// must fall to the texture's first writer, not to the thread that creates it (a decoder's
+// worker making its first destinations). The size is one no other test makes, so its
+// memory is fresh the first time.
+TEST_F(D3D11Test, ALargeNewTextureCostsItsCreatorNoPageFaults) {
+  const D3D11_TEXTURE2D_DESC desc = Desc(2002, 1202, DXGI_FORMAT_NV12);
+  const size_t pages = size_t(2002) * 1202 * 3 / 2 / 4096;
+  rusage before{};
+  getrusage(RUSAGE_THREAD, &before);
+  ComPtr<ID3D11Texture2D> fresh = NewTexture(desc);
+  rusage after{};
+  getrusage(RUSAGE_THREAD, &after);
+  // AddressSanitizer touches its shadow of the block, an eighth of its size.
+  EXPECT_LT(size_t(after.ru_minflt - before.ru_minflt), pages / 4) << "of " << pages << " pages";
+  EXPECT_EQ(NonZeroBytes(ReadBack(fresh.Get())), 0u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,5 +1,6 @@
 #include "pixel_memory.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -58,7 +59,7 @@ KeptBlocks& Kept() {
 void PixelMemoryReturn::operator()(uint8_t* block) const {
   if (!block) return;
   if (size >= kSmallestKept && Kept().Keep(block, size)) return;
-  delete[] block;
+  std::free(block);
 }
 
 PixelMemory TakeZeroedPixelMemory(size_t size) {
@@ -68,7 +69,10 @@ PixelMemory TakeZeroedPixelMemory(size_t size) {
       return PixelMemory(block, PixelMemoryReturn{size});
     }
   }
-  return PixelMemory(new uint8_t[size](), PixelMemoryReturn{size});
+  // calloc leaves pages that come zero from the system untouched, where new[]() writes them.
+  auto* fresh = static_cast<uint8_t*>(std::calloc(size, 1));
+  if (!fresh) throw std::bad_alloc();
+  return PixelMemory(fresh, PixelMemoryReturn{size});
 }
 
 }  // namespace winapi_d3d

@@ -1,8 +1,10 @@
-// Memory for the pixels of surfaces and textures. Fresh memory costs the thread that
-// creates a texture its page faults and zeroing (about a millisecond for a 1920x1080 one on
-// a loaded machine), where a GPU's allocator hands out video memory at once; so large
-// blocks that come back are kept, up to a bound in all, and handed out again, zeroed, for
-// the next block of the same size.
+// Memory for the pixels of surfaces and textures. Fresh memory costs a page fault a page
+// (about 2 ms for a 1920x1080 texture here), where a GPU's allocator hands out video memory
+// at once. So a fresh block is taken from the system already zero and left untouched: its
+// faults fall to the first writer, for a texture that the device fills its copy engine,
+// rather than to the thread that creates the texture. And large blocks that come back are
+// kept, up to a bound in all, and handed out again, zeroed, for the next block of the same
+// size.
 //
 // Threading: safe from any thread; a block may come back on another thread than the one
 // that took it.
