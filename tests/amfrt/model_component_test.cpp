@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "model_component_fixture.h"
+#include "winapi_d3d_control.h"
 
 namespace amfrt_test {
 namespace {
@@ -175,6 +176,54 @@ TEST_F(ModelComponentTest, AConsumerHoldingEverySurfaceStopsInputUntilOneComesBa
   EXPECT_TRUE(HoldsModelPicture(held[2].Get(), 2, 2));
   EXPECT_EQ(amfrt_live_objects("surface"), kPool);
 }
+
+struct PreparedPoolCase {
+  const char* name;
+  Device device;
+  amf::AMF_SURFACE_FORMAT format;
+  int width;
+  int height;
+  int poolSize;
+  int prepared;  // surfaces made by Init: the pool's, as many as fit in 64 MiB
+};
+
+void PrintTo(const PreparedPoolCase& c, std::ostream* os) { *os << c.name; }
+
+class PreparedPoolTest : public ModelComponentTest, public ::testing::WithParamInterface<PreparedPoolCase> {};
+
+// A hardware decoder sets its output surfaces up at Init: the first pictures need no new one.
+TEST_P(PreparedPoolTest, InitMakesThePoolsSurfacesThatTheFirstPicturesUse) {
+  const PreparedPoolCase& c = GetParam();
+  amfrt_set_output_pool_size(c.poolSize);
+  Start(c.device, c.format, c.width, c.height);
+  EXPECT_EQ(amfrt_live_objects("surface"), c.prepared);
+  if (c.prepared == 0) return;
+  // Any surface made from here on fails to be made; the pictures must not need one.
+  winapi_d3d_fail_call(c.device == Device::Dx9 ? WINAPI_D3D_CREATE_SURFACE9 : WINAPI_D3D_CREATE_TEXTURE2D, 1,
+                       E_OUTOFMEMORY);
+  const int pictures = std::min(c.prepared, 3);
+  std::vector<AMFPtr<amf::AMFSurface>> held;
+  for (int n = 0; n < pictures; ++n) {
+    ASSERT_EQ(Submit(n, n), amf::AMF_OK);
+    held.push_back(NextSurface());
+    ASSERT_TRUE(held.back()) << "picture " << n;
+  }
+  EXPECT_EQ(amfrt_stat(AMFRT_STAT_PICTURES_DISCARDED), 0);
+  EXPECT_EQ(amfrt_live_objects("surface"), c.prepared);
+  winapi_d3d_clear_faults();  // reading the pictures back makes textures
+  for (int n = 0; n < pictures; ++n) EXPECT_TRUE(HoldsModelPicture(held[n].Get(), n, n)) << "picture " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PreparedPoolTest,
+    ::testing::Values(PreparedPoolCase{"Small", Device::Dx11, amf::AMF_SURFACE_NV12, 64, 48, 3, 3},
+                      PreparedPoolCase{"OddSizeDx9P010", Device::Dx9, amf::AMF_SURFACE_P010, 63, 47, 3, 3},
+                      PreparedPoolCase{"FullHd", Device::Dx11, amf::AMF_SURFACE_NV12, 1920, 1080, 16, 16},
+                      PreparedPoolCase{"UhdFiveFit", Device::Dx11, amf::AMF_SURFACE_NV12, 3840, 2160, 16, 5},
+                      PreparedPoolCase{"UhdP010TwoFit", Device::Dx11, amf::AMF_SURFACE_P010, 3840, 2160, 16,
+                                       2},
+                      PreparedPoolCase{"NoneFit", Device::Dx11, amf::AMF_SURFACE_NV12, 8192, 8192, 2, 0}),
+    [](const ::testing::TestParamInfo<PreparedPoolCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ModelComponentTest, DecodingWaitsForAFreeSurface) {
   amfrt_set_output_pool_size(1);

@@ -7,7 +7,7 @@
 namespace amfrt {
 
 DecodeSession::DecodeSession(qdx::AMFPtr<Context> context, std::unique_ptr<DecoderBackend> backend,
-                             amf::AMF_SURFACE_FORMAT format, const Limits& limits)
+                             amf::AMF_SURFACE_FORMAT format, int width, int height, const Limits& limits)
     : pool_(std::make_shared<OutputPool>(std::move(context), limits.outputPoolSize)),
       backend_(std::move(backend)),
       format_(format),
@@ -17,7 +17,10 @@ DecodeSession::DecodeSession(qdx::AMFPtr<Context> context, std::unique_ptr<Decod
       decodingCpu_(limits.decodingCpu),
       writer_(pool_, format),
       backendEpoch_(pool_->Epoch()),
-      thread_([this] { Run(); }) {}
+      thread_([this] { Run(); }) {
+  // The decoding thread takes no surface before the first input, which comes after this.
+  pool_->Prepare(format, width, height);
+}
 
 DecodeSession::~DecodeSession() {
   {

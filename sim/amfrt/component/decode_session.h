@@ -32,8 +32,9 @@ class DecodeSession {
     int decodingCpu;       // see amfrt_set_decoding_cpu
   };
 
+  // Sets the output pool up for pictures of `width` x `height`.
   DecodeSession(qdx::AMFPtr<Context> context, std::unique_ptr<DecoderBackend> backend,
-                amf::AMF_SURFACE_FORMAT format, const Limits& limits);
+                amf::AMF_SURFACE_FORMAT format, int width, int height, const Limits& limits);
   ~DecodeSession();
   DecodeSession(const DecodeSession&) = delete;
   DecodeSession& operator=(const DecodeSession&) = delete;

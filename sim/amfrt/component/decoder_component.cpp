@@ -69,7 +69,7 @@ amf::AMF_RESULT DecoderComponent::Init(amf::AMF_SURFACE_FORMAT format, amf::amf_
   if (result != amf::AMF_OK) return result;
   DecodeSession::Limits limits{settings.inputQueueSize, settings.outputPoolSize, settings.decodeTimeUs,
                                settings.picturesInFlight, settings.decodingCpu};
-  session_ = std::make_unique<DecodeSession>(context_, std::move(backend), format, limits);
+  session_ = std::make_unique<DecodeSession>(context_, std::move(backend), format, width, height, limits);
   return amf::AMF_OK;
 }
 

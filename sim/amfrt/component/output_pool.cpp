@@ -1,6 +1,7 @@
 #include "component/output_pool.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace amfrt {
 
@@ -36,6 +37,25 @@ OutputPool::TakeStatus OutputPool::Take(amf::AMF_SURFACE_FORMAT format, int widt
   --inUse_;
   slotFreed_.notify_all();
   return TakeStatus::AllocationFailed;
+}
+
+void OutputPool::Prepare(amf::AMF_SURFACE_FORMAT format, int width, int height) {
+  // The resource's rows: luma rounded up to even, then half as many of chroma.
+  const size_t lumaRows = size_t((height + 1) & ~1);
+  const size_t bytes = size_t((width + 1) & ~1) * size_t(BytesPerSample(format)) * lumaRows * 3 / 2;
+  const size_t count = std::min(size_t(FreeSlots()), kMostPreparedBytes / bytes);
+  for (size_t n = 0; n < count; ++n) {
+    Surface* surface = nullptr;
+    if (context_->MakeSurface(format, width, height, shared_from_this(), &surface) != amf::AMF_OK) return;
+    surface->Memory().Store([&](const MappedPicture& target) {
+      for (size_t row = 0; row < lumaRows; ++row)
+        std::memset(target.luma + row * target.pitch, 0, target.pitch);
+      for (size_t row = 0; row < lumaRows / 2; ++row)
+        std::memset(target.chroma + row * target.pitch, 0, target.pitch);
+    });
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(surface);
+  }
 }
 
 void OutputPool::Return(Surface* surface) {

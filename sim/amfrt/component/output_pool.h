@@ -3,8 +3,13 @@
 // back: when the session discards an undelivered picture (Return), or when the consumer
 // releases the last reference to a surface that QueryOutput handed out (TakeBack).
 //
-// Surfaces are made on demand in the size and format of the picture that needs one; a free
-// surface of another size or format is replaced, so the pool follows mid-stream changes.
+// A hardware decoder sets its surfaces up when it is initialised, not at its first picture:
+// Prepare makes the free slots' surfaces for the size the session starts with, as many as
+// fit in kMostPreparedBytes (a session initialised for huge pictures makes its surfaces as
+// they are needed), and writes each once, since fresh memory costs its first writer a page
+// fault a page (milliseconds for a 1920x1080 surface). Other surfaces are made on demand in
+// the size and format of the picture that needs one; a free surface of another size or
+// format is replaced, so the pool follows mid-stream changes.
 //
 // Interrupt moves the pool to a new epoch: a Take waiting for a free slot on behalf of an
 // older epoch gives up, which is how Flush and Terminate stop a decoding thread that waits.
@@ -35,6 +40,9 @@ class OutputPool final : public SurfaceHome, public std::enable_shared_from_this
   // (the caller owns the slot). Interrupted when the pool's epoch is no longer `epoch` or
   // the pool is closed.
   TakeStatus Take(amf::AMF_SURFACE_FORMAT format, int width, int height, uint64_t epoch, Surface** surface);
+  // Makes surfaces for the free slots, for pictures of this size and format; stops at the
+  // first that cannot be made (the picture that needs it tries again).
+  void Prepare(amf::AMF_SURFACE_FORMAT format, int width, int height);
   // Gives back a slot's surface that has no references (an undelivered picture).
   void Return(Surface* surface);
   bool TakeBack(Surface* surface) override;
@@ -47,6 +55,9 @@ class OutputPool final : public SurfaceHome, public std::enable_shared_from_this
   void Close();
 
  private:
+  // 16 surfaces of 1920x1080 NV12, 5 of 3840x2160.
+  static constexpr size_t kMostPreparedBytes = size_t(64) << 20;
+
   static bool Fits(Surface* surface, amf::AMF_SURFACE_FORMAT format, int width, int height);
 
   const qdx::AMFPtr<Context> context_;
