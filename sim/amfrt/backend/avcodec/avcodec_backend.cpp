@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "backend/avcodec/avcc_to_annexb.h"
+#include "backend/avcodec/frame_copy.h"
 #include "backend/avcodec/frame_loans.h"
 #include "backend/avcodec/packet_buffers.h"
 #include "control/live_objects.h"
@@ -39,19 +40,6 @@ const AVCodec* FindDecoder(CodecKind codec) {
       return avcodec_find_decoder_by_name("libdav1d");
   }
   return nullptr;
-}
-
-// Bits per sample of the layouts a surface can hold (4:2:0, 8 or 10 bits), else 0.
-int BitsOf(int format) {
-  switch (format) {
-    case AV_PIX_FMT_YUV420P:
-    case AV_PIX_FMT_YUVJ420P:
-      return 8;
-    case AV_PIX_FMT_YUV420P10LE:
-      return 10;
-    default:
-      return 0;
-  }
 }
 
 bool SetExtraData(AVCodecContext* context, const std::vector<uint8_t>& bytes) {
@@ -129,8 +117,9 @@ class AvcodecBackend final : public DecoderBackend {
         ++failures;
         continue;
       }
-      int bits = BitsOf(frame_->format);
-      if (bits == 0) {
+      // The layouts a surface can hold: 4:2:0 in 8 bits, or 10 bits in 16-bit words.
+      const int bytesPerSample = BytesPerSample(frame_->format);
+      if (bytesPerSample == 0) {
         CountStat(AMFRT_STAT_PICTURES_UNSUPPORTED);
         continue;
       }
@@ -144,7 +133,7 @@ class AvcodecBackend final : public DecoderBackend {
       PictureView& view = picture->view;
       view.width = held->width;
       view.height = held->height;
-      view.bitDepth = bits;
+      view.bitDepth = bytesPerSample == 1 ? 8 : 10;
       for (int plane = 0; plane < 3; ++plane) {
         view.planes[plane] = held->data[plane];
         view.strides[plane] = held->linesize[plane];

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
+#include "backend/avcodec/frame_copy.h"
 
 namespace amfrt {
 
@@ -16,6 +14,7 @@ struct FrameLoans::Shared {
 struct FrameLoans::Loan {
   AVFrame* frame = av_frame_alloc();
   bool lent = true;
+  bool copy = false;  // `frame` holds a copy in memory of its own, kept for the next copies
   ~Loan() { av_frame_free(&frame); }
 };
 
@@ -42,10 +41,17 @@ struct FrameLoans::Holder {
 
 FrameLoans::FrameLoans() : shared_(std::make_shared<Shared>()) {}
 
+namespace {
+
+size_t FrameBytes(int width, int height, int bytesPerSample) {
+  return size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 3 / 2 * size_t(bytesPerSample);
+}
+
+}  // namespace
+
 size_t FrameLoans::FramesKept(int width, int height, int bytesPerSample) {
-  const size_t frameBytes =
-      size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 3 / 2 * size_t(bytesPerSample);
-  return std::clamp(kKeptBytes / frameBytes, kFewestFramesKept, kMostFramesKept);
+  return std::clamp(kKeptBytes / FrameBytes(width, height, bytesPerSample), kFewestFramesKept,
+                    kMostFramesKept);
 }
 
 FrameLoans::~FrameLoans() {
@@ -63,10 +69,18 @@ std::shared_ptr<const AVFrame> FrameLoans::Lend(AVFrame* frame) {
     loan = std::make_shared<Loan>();
     if (!loan->frame) return nullptr;
   }
-  av_frame_move_ref(loan->frame, frame);
+  const int bytesPerSample = BytesPerSample(frame->format);
+  if (FrameBytes(frame->width, frame->height, bytesPerSample) <= kCopiedBytes) {
+    loan->copy = CopyFrameSamples(*frame, loan->frame);
+    if (!loan->copy) return nullptr;
+    av_frame_unref(frame);
+  } else {
+    if (loan->copy) av_frame_unref(loan->frame);
+    loan->copy = false;
+    av_frame_move_ref(loan->frame, frame);
+  }
   const AVFrame* lentFrame = loan->frame;
-  const bool deep = lentFrame->format != AV_PIX_FMT_YUV420P && lentFrame->format != AV_PIX_FMT_YUVJ420P;
-  framesKept_ = FramesKept(lentFrame->width, lentFrame->height, deep ? 2 : 1);
+  framesKept_ = FramesKept(lentFrame->width, lentFrame->height, bytesPerSample);
   auto holder = std::make_shared<Holder>(shared_, loan);
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -83,7 +97,7 @@ void FrameLoans::ReturnOlderFrames() {
     // next frame.
     std::shared_ptr<Loan> loan = std::move(loans_.front());
     loans_.pop_front();
-    av_frame_unref(loan->frame);
+    if (!loan->copy) av_frame_unref(loan->frame);
     spare_.push_back(std::move(loan));
   }
 }

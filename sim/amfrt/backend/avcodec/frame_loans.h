@@ -1,5 +1,7 @@
 // libavcodec's frames as the writer stage borrows them, given back to libavcodec on the
 // decoding thread, in the order they were decoded, at points fixed by the decoding alone.
+// Small frames are lent as copies (frame_copy.h), and libavcodec has their buffers back at
+// once: for them, the loans below hold the copies' memory, for the next copies.
 //
 // libavcodec leaves parts of a damaged picture unwritten: what shows there is what the
 // buffer held before, that is, which picture its pool last gave that buffer to. The pool
@@ -46,6 +48,11 @@ class FrameLoans {
   static constexpr size_t kKeptBytes = size_t{16} << 20;
   // For frames of `width` x `height` samples of `bytesPerSample` (4:2:0).
   static size_t FramesKept(int width, int height, int bytesPerSample);
+  // Frames of at most this many bytes are lent as copies. Measured on the plug-in's bench
+  // (a 15-processor guest, 1 MB of cache per processor): faster at 176x144 and 854x480,
+  // the same at 352x288 and 640x360, slower at 1280x720, where the copy costs more than it
+  // saves; larger frames are lent as decoded.
+  static constexpr size_t kCopiedBytes = size_t{1} << 20;
 
   FrameLoans();
   ~FrameLoans();
