@@ -128,7 +128,8 @@ class CAMFDecoder : public BaseThread {
   // The handshake between PutData and the worker (handshake.cpp): a flag remembers a
   // signal given before anyone waited. AwaitSignal waits at most `milliseconds` unless
   // the flag is already set, and returns with m_stateMutex held; `awaited` is true while
-  // it waits, and RaiseSignal sets the event only then. One side waits on each event.
+  // it waits, and RaiseSignal sets the event only then, once it has left the mutex (a wait
+  // may therefore end early with the flag clear). One side waits on each event.
   void RaiseSignal(HANDLE event, uint32_t& flag, const bool& awaited);
   std::unique_lock<std::mutex> AwaitSignal(HANDLE event, const uint32_t& flag, bool& awaited,
                                            DWORD milliseconds);

@@ -5,11 +5,18 @@
 #include "threading/single_lock.h"
 
 void CAMFDecoder::RaiseSignal(HANDLE event, uint32_t& flag, const bool& awaited) {
-  std::lock_guard<std::mutex> stateLock(m_stateMutex);
-  flag = 1;
-  // A side that is not waiting looks at the flag before it waits: the event, a system call
-  // each time, is needed only by a side that waits already.
-  if (awaited) SetEvent(event);
+  bool waiting;
+  {
+    std::lock_guard<std::mutex> stateLock(m_stateMutex);
+    flag = 1;
+    // A side that is not waiting looks at the flag before it waits: the event, a system call
+    // each time, is needed only by a side that waits already.
+    waiting = awaited;
+  }
+  // Set once the mutex is left: the side it wakes takes the mutex first thing, and would
+  // otherwise find it still held and sleep again. A wait that ran out meanwhile may see this
+  // event end its next wait early; the flag is the signal, so that costs one early look.
+  if (waiting) SetEvent(event);
 }
 
 std::unique_lock<std::mutex> CAMFDecoder::AwaitSignal(HANDLE event, const uint32_t& flag, bool& awaited,
