@@ -5,27 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <thread>
 #include <vector>
 
 #include "tests/amfrt/runtime_fixture.h"
+#include "tests/stream/allocation_failure.h"
 #include "threading/single_lock.h"
-
-namespace {
-// Allocations made by the calling thread, for the check that pictures moving through the
-// queue allocate nothing.
-thread_local long t_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++t_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -191,15 +176,15 @@ TEST_F(OutputQueueTest, PicturesMovingThroughTheQueueAllocateNothingOnceItCarrie
     queue_.Lend(std::move(oldest));
   };
   for (int64_t time = 0; time < 3; ++time) onePicture(time);
-  const long before = t_allocations;
+  const long before = alloc_test::ThreadAllocationCount();
   for (int64_t time = 3; time < 50; ++time) onePicture(time);
-  EXPECT_EQ(t_allocations - before, 0);
+  EXPECT_EQ(alloc_test::ThreadAllocationCount() - before, 0);
   // A reset in between gives back what the nodes held, and leaves them for later use.
   queue_.Queue(Surface(NewSurface(kNv12Wide)), 99);
   queue_.ReturnAllToPool();
-  const long afterReset = t_allocations;
+  const long afterReset = alloc_test::ThreadAllocationCount();
   for (int64_t time = 100; time < 120; ++time) onePicture(time);
-  EXPECT_EQ(t_allocations - afterReset, 0);
+  EXPECT_EQ(alloc_test::ThreadAllocationCount() - afterReset, 0);
   EXPECT_EQ(queue_.PooledCount(), 3u);
 }
 

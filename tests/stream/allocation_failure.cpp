@@ -1,5 +1,6 @@
 #include "tests/stream/allocation_failure.h"
 
+#include <cstdlib>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,6 +22,7 @@ namespace {
 // The tests are single-threaded; nothing else in the program allocates nothrow.
 int g_countdown = 0;  // 0: disarmed
 bool g_triggered = false;
+thread_local long t_allocations = 0;
 
 bool ShouldFail() {
   if (g_countdown == 0) return false;
@@ -41,6 +43,8 @@ bool DisarmAndReportFailure() {
   return g_triggered;
 }
 
+long ThreadAllocationCount() { return t_allocations; }
+
 std::optional<size_t> LiveHeapBytes() {
 #ifdef QDX_TEST_HAS_ASAN
   return __sanitizer_get_current_allocated_bytes();
@@ -51,22 +55,33 @@ std::optional<size_t> LiveHeapBytes() {
 
 }  // namespace alloc_test
 
-// The replacements hand on to the ordinary operators, so that every block is still
-// freed through the matching delete or delete[] (and the sanitizer keeps checking).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (alloc_test::ShouldFail()) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+// Every form allocates with malloc and frees with free, so that each block is freed
+// through its own kind (and the sanitizer, which watches malloc, keeps checking).
+namespace {
+
+void* Allocate(std::size_t size) noexcept {
+  ++alloc_test::t_allocations;
+  return std::malloc(size ? size : 1);
 }
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (alloc_test::ShouldFail()) return nullptr;
-  try {
-    return ::operator new[](size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+void* AllocateOrThrow(std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
 }
+
+}  // namespace
+
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return alloc_test::ShouldFail() ? nullptr : Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return alloc_test::ShouldFail() ? nullptr : Allocate(size);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -1,6 +1,7 @@
 // Fault injection for the plug-in's nothrow allocations (new (std::nothrow)), which
-// is how it learns that memory is exhausted. This test program replaces the global
-// nothrow operator new and new[]; until armed they behave as usual.
+// is how it learns that memory is exhausted, and a count of a thread's allocations. This
+// test program replaces the global operator new and new[] (plain and nothrow) and their
+// deletes; until armed they behave as usual.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,9 @@ namespace alloc_test {
 void FailNthNothrowAllocation(int n);
 // Disarms; true when an armed failure was triggered since the last arming.
 bool DisarmAndReportFailure();
+
+// Allocations by operator new and new[], of every form, that the calling thread made so far.
+long ThreadAllocationCount();
 
 // Bytes currently allocated on the heap when the build has AddressSanitizer (which
 // tracks them), otherwise nothing: leak checks in the tests run under linux-asan.
