@@ -3,6 +3,8 @@
 #include <cassert>
 #include <utility>
 
+#include "qdx/spare_nodes.h"
+
 namespace {
 
 // Whether a pooled destination can take a picture of this format and size in full.
@@ -11,25 +13,6 @@ bool Fits(amf::AMFSurface* destination, amf::AMF_SURFACE_FORMAT format, amf::amf
   amf::AMFPlane* luma = destination->GetPlane(amf::AMF_PLANE_Y);
   return luma && destination->GetFormat() == format && luma->GetWidth() == width &&
          luma->GetHeight() == height;
-}
-
-// Appends to, or takes from the front of, a list through the nodes of `spare`, so that
-// values moving through the queue picture after picture allocate nothing.
-template <typename T>
-void AppendThrough(std::list<T>& spare, std::list<T>& to, T value) {
-  if (spare.empty()) {
-    to.push_back(std::move(value));
-    return;
-  }
-  spare.front() = std::move(value);
-  to.splice(to.end(), spare, spare.begin());
-}
-
-template <typename T>
-T TakeFrontThrough(std::list<T>& spare, std::list<T>& from) {
-  T value = std::move(from.front());
-  spare.splice(spare.end(), from, from.begin());
-  return value;
 }
 
 }  // namespace
@@ -45,7 +28,7 @@ OutputQueue::Surface OutputQueue::TakeFittingDestination(amf::AMF_SURFACE_FORMAT
   AssertConsistent();
   while (!m_freeSurfaces.empty()) {
     if (Fits(m_freeSurfaces.front().Get(), format, width, height))
-      return TakeFrontThrough(m_spareNodes, m_freeSurfaces);
+      return qdx::TakeFrontThrough(m_spareNodes, m_freeSurfaces);
     unfit.splice(unfit.end(), m_freeSurfaces, m_freeSurfaces.begin());
   }
   return Surface();
@@ -53,22 +36,22 @@ OutputQueue::Surface OutputQueue::TakeFittingDestination(amf::AMF_SURFACE_FORMAT
 
 void OutputQueue::Queue(Surface copy, int64_t pts) {
   AssertConsistent();
-  AppendThrough(m_spareNodes, m_readySurfaces, std::move(copy));
-  AppendThrough(m_spareTimes, m_readyPts, pts);
+  qdx::AppendThrough(m_spareNodes, m_readySurfaces, std::move(copy));
+  qdx::AppendThrough(m_spareTimes, m_readyPts, pts);
   AssertConsistent();
 }
 
 void OutputQueue::GiveBack(Surface surface) {
   AssertConsistent();
-  AppendThrough(m_spareNodes, m_freeSurfaces, std::move(surface));
+  qdx::AppendThrough(m_spareNodes, m_freeSurfaces, std::move(surface));
 }
 
 bool OutputQueue::TakeOldest(Surface& surface, int64_t& pts) {
   AssertConsistent();
   if (m_readySurfaces.empty()) return false;
-  if (m_pLentSurface) AppendThrough(m_spareNodes, m_freeSurfaces, std::move(m_pLentSurface));
-  surface = TakeFrontThrough(m_spareNodes, m_readySurfaces);
-  pts = TakeFrontThrough(m_spareTimes, m_readyPts);
+  if (m_pLentSurface) qdx::AppendThrough(m_spareNodes, m_freeSurfaces, std::move(m_pLentSurface));
+  surface = qdx::TakeFrontThrough(m_spareNodes, m_readySurfaces);
+  pts = qdx::TakeFrontThrough(m_spareTimes, m_readyPts);
   AssertConsistent();
   return true;
 }
@@ -82,7 +65,7 @@ void OutputQueue::ReturnAllToPool() {
   AssertConsistent();
   m_freeSurfaces.splice(m_freeSurfaces.end(), m_readySurfaces);
   m_spareTimes.splice(m_spareTimes.end(), m_readyPts);
-  if (m_pLentSurface) AppendThrough(m_spareNodes, m_freeSurfaces, std::move(m_pLentSurface));
+  if (m_pLentSurface) qdx::AppendThrough(m_spareNodes, m_freeSurfaces, std::move(m_pLentSurface));
   AssertConsistent();
 }
 
