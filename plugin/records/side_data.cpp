@@ -26,7 +26,38 @@ SideDataEntry* CloneEntry(const SideDataEntry& src) {
 // A negative size, or bytes announced without a pointer, cannot be copied.
 bool IsCopyable(const SideDataEntry& entry) { return entry.size >= 0 && (entry.data || entry.size == 0); }
 
+// Whether `copy`, a list made here, has the shape of `src`: every entry of src copyable
+// into the same place of copy, without a buffer of another size.
+bool HasShapeOf(const SideDataList& copy, const SideDataList& src) {
+  if (copy.count != src.count) return false;
+  for (int32_t i = 0; i < src.count; ++i) {
+    const SideDataEntry* source = src.entries ? src.entries[i] : nullptr;
+    const SideDataEntry* target = copy.entries[i];
+    if (!source || !target) {
+      if (source != target) return false;
+      continue;
+    }
+    if (source->size != target->size || !source->data != !target->data || !IsCopyable(*source)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+SideDataList* RefillSideDataList(SideDataList* reuse, const SideDataList* src) {
+  if (!reuse || !src || src->count < 0 || !HasShapeOf(*reuse, *src)) {
+    FreeSideDataList(reuse);
+    return CloneSideDataList(src);
+  }
+  for (int32_t i = 0; i < src->count; ++i) {
+    const SideDataEntry* source = src->entries ? src->entries[i] : nullptr;
+    if (!source) continue;
+    SideDataEntry* target = reuse->entries[i];
+    target->type = source->type;
+    if (source->data) std::memcpy(target->data, source->data, size_t(source->size));
+  }
+  return reuse;
+}
 
 SideDataList* CloneSideDataList(const SideDataList* src) {
   if (!src || src->count < 0) return nullptr;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "qdx/spare_nodes.h"
+
 namespace amf {
 
 namespace {
@@ -33,9 +35,13 @@ void AMFDataStreamAMF::ReleaseBytes(MediaPacket& block) {
   block.data = nullptr;
 }
 
+MediaPacket& AMFDataStreamAMF::AppendBlankBlock() {
+  qdx::AppendThrough(m_spareBlocks, m_blocks, MediaPacket{});
+  return m_blocks.back();
+}
+
 void AMFDataStreamAMF::TakeFrontBlock() {
-  m_current = m_blocks.front();
-  m_blocks.pop_front();
+  m_current = qdx::TakeFrontThrough(m_spareBlocks, m_blocks);
   m_remaining = int32_t(m_current.size);
   m_pCursor = m_current.data;
 }
@@ -52,7 +58,7 @@ AMF_RESULT AMFDataStreamAMF::AppendPacket(MediaPacket* packet) {
 
   // The list node is made first, so that nothing is taken from the packet when the
   // list cannot grow.
-  MediaPacket& block = m_blocks.emplace_back();
+  MediaPacket& block = AppendBlankBlock();
   if (packet->copyFn) {
     packet->copyFn(&block, packet);
     std::memcpy(reinterpret_cast<uint8_t*>(&block) + kCallbackFieldsOffset,
@@ -78,7 +84,7 @@ void AMFDataStreamAMF::DiscardAll() {
   ReleaseBytes(m_current);
   m_current = MediaPacket{};
   for (MediaPacket& block : m_blocks) ReleaseBytes(block);
-  m_blocks.clear();
+  m_spareBlocks.splice(m_spareBlocks.end(), m_blocks);
 }
 
 amf_long AMFDataStreamAMF::Acquire() { return ++m_refCount; }
@@ -146,7 +152,7 @@ AMF_RESULT AMFDataStreamAMF::Write(const void* pData, amf_size size, amf_int64* 
   if (!bytes) return AMF_FAIL;
   if (size > 0) std::memcpy(bytes.get(), pData, size);
 
-  MediaPacket& block = m_blocks.emplace_back();
+  MediaPacket& block = AppendBlankBlock();
   block.data = bytes.release();
   block.size = uint32_t(size);
   if (pWritten) *pWritten = amf_int64(size);

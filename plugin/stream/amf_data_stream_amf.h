@@ -64,13 +64,17 @@ class AMFDataStreamAMF : public AMFDataStream {
  private:
   // Gives a block's bytes back (if it holds any) and sets its data to null.
   static void ReleaseBytes(MediaPacket& block);
-  // Makes the front record of m_blocks the current block.
+  // A zero-filled record at the back of m_blocks, in a spare node when there is one.
+  MediaPacket& AppendBlankBlock();
+  // Makes the front record of m_blocks the current block; its node becomes a spare one.
   void TakeFrontBlock();
   // No current block: all-zero record, nothing remaining.
   void ClearCurrent();
 
   std::atomic<amf_long> m_refCount{0};
   std::list<MediaPacket> m_blocks;
+  // Nodes that blocks left, for the next to come: packets passing through allocate none.
+  std::list<MediaPacket> m_spareBlocks;
   MediaPacket m_current{};
   int32_t m_remaining = 0;
   uint8_t* m_pCursor = nullptr;

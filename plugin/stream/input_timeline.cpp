@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "qdx/spare_nodes.h"
 #include "records/side_data.h"
 
 InputTimeline::~InputTimeline() {
@@ -23,26 +24,30 @@ void InputTimeline::RecordInputPacket(int64_t pts, const SideDataList* sideData)
   // queues many times, so a scan from the front would cost more with every packet.
   const auto notLater =
       std::find_if(m_ptsList.rbegin(), m_ptsList.rend(), [pts](int64_t t) { return t <= pts; });
-  m_ptsList.insert(notLater.base(), pts);
+  qdx::InsertThrough(m_spareTimes, m_ptsList, notLater.base(), pts);
 
-  if (sideData) {
-    FreeSideDataList(m_pLastSideData);
-    m_pLastSideData = CloneSideDataList(sideData);
-  }
-  if (m_pLastSideData) {
-    // The first list filed under a time stays; a failed copy files the time with
-    // no list.
-    const auto [entry, inserted] = m_sideDataMap.try_emplace(pts, nullptr);
-    if (inserted) entry->second = CloneSideDataList(m_pLastSideData);
+  // The last side data is ours alone, so a new one of the same shape is copied over it.
+  if (sideData) m_pLastSideData = RefillSideDataList(m_pLastSideData, sideData);
+  if (m_pLastSideData) FileCopyOfLastUnder(pts);
+}
+
+void InputTimeline::FileCopyOfLastUnder(int64_t pts) {
+  // The first list filed under a time stays; a failed copy files the time with no list.
+  const auto later = m_sideDataMap.lower_bound(pts);
+  if (later != m_sideDataMap.end() && later->first == pts) return;
+  SideDataList* copy = CloneSideDataList(m_pLastSideData);
+  if (m_spareEntry) {
+    m_spareEntry.key() = pts;
+    m_spareEntry.mapped() = copy;
+    m_sideDataMap.insert(later, std::move(m_spareEntry));
+  } else {
+    m_sideDataMap.emplace_hint(later, pts, copy);
   }
 }
 
 int64_t InputTimeline::TakeOutputPts() {
   AssertGuardHeld();
-  if (!m_ptsList.empty()) {
-    m_lastPts = m_ptsList.front();
-    m_ptsList.pop_front();
-  }
+  if (!m_ptsList.empty()) m_lastPts = qdx::TakeFrontThrough(m_spareTimes, m_ptsList);
   return m_lastPts;
 }
 
@@ -51,7 +56,8 @@ SideDataList* InputTimeline::TakeSideDataFor(int64_t pts) {
   const auto entry = m_sideDataMap.find(pts);
   if (entry != m_sideDataMap.end()) {
     SideDataList* list = entry->second;
-    m_sideDataMap.erase(entry);
+    // The map's node is kept for the next time filed.
+    m_spareEntry = m_sideDataMap.extract(entry);
     return list;
   }
   return m_pLastSideData ? CloneSideDataList(m_pLastSideData) : nullptr;
@@ -59,7 +65,7 @@ SideDataList* InputTimeline::TakeSideDataFor(int64_t pts) {
 
 void InputTimeline::ClearPts() {
   AssertGuardHeld();
-  m_ptsList.clear();
+  m_spareTimes.splice(m_spareTimes.end(), m_ptsList);
 }
 
 void InputTimeline::FreeSideDataMap() {

@@ -16,6 +16,8 @@
 
 class InputTimeline {
  public:
+  using SideDataMap = std::map<int64_t, SideDataList*>;
+
   explicit InputTimeline(const TrackedCriticalSection& guard) : m_guard(guard) {}
   ~InputTimeline();  // frees every list it still owns; nobody else can call any more
   InputTimeline(const InputTimeline&) = delete;
@@ -41,17 +43,23 @@ class InputTimeline {
   void FreeSideDataMap();
 
   const std::list<int64_t>& ptsList() const { return m_ptsList; }
-  const std::map<int64_t, SideDataList*>& sideDataMap() const { return m_sideDataMap; }
+  const SideDataMap& sideDataMap() const { return m_sideDataMap; }
   const SideDataList* lastSideData() const { return m_pLastSideData; }
   int64_t lastPts() const { return m_lastPts; }
 
  private:
   void AssertGuardHeld() const;
   void FreeFiledLists();
+  // Files a copy of the last side data under the time, unless the time has an entry.
+  void FileCopyOfLastUnder(int64_t pts);
 
   const TrackedCriticalSection& m_guard;
   std::list<int64_t> m_ptsList;
-  std::map<int64_t, SideDataList*> m_sideDataMap;
+  SideDataMap m_sideDataMap;
   SideDataList* m_pLastSideData = nullptr;
   int64_t m_lastPts = 0;
+  // The nodes that times and filed entries leave, for the next to come, so that times
+  // and entries moving through allocate no node of their own.
+  std::list<int64_t> m_spareTimes;
+  SideDataMap::node_type m_spareEntry;
 };

@@ -1,8 +1,11 @@
-// CloneSideDataList / FreeSideDataList: deep copies, odd but valid lists, invalid
-// lists, and exhausted memory at every allocation of a copy.
+// CloneSideDataList / FreeSideDataList / RefillSideDataList: deep copies, odd but valid
+// lists, invalid lists, exhausted memory at every allocation of a copy, and copies made in
+// the storage of an earlier one.
 #include "records/side_data.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "tests/records/side_data_test_util.h"
 #include "tests/stream/allocation_failure.h"
@@ -94,6 +97,9 @@ TEST(CloneSideDataList, RefusesListsThatCannotBeCopied) {
     list.count = c.count;
     const auto before = alloc_test::LiveHeapBytes();
     EXPECT_EQ(CloneSideDataList(&list), nullptr) << c.name;
+    // Nor over an earlier copy of one entry of four bytes.
+    HostList fourBytes({EntrySpec{1, "abcd"}});
+    EXPECT_EQ(RefillSideDataList(CloneSideDataList(fourBytes.get()), &list), nullptr) << c.name;
     EXPECT_EQ(alloc_test::LiveHeapBytes(), before) << c.name;
   }
 }
@@ -117,6 +123,67 @@ TEST(CloneSideDataList, FailedAllocationPartWayLeaksNothing) {
   EXPECT_FALSE(beyondTheCopy.Triggered());
   EXPECT_NE(copy, nullptr);
   FreeSideDataList(copy);
+}
+
+struct RefillCase {
+  const char* name;
+  ListSpec reused;  // the shape of the list given for reuse
+  ListSpec source;
+  bool inPlace;  // the reused list's storage takes the copy
+};
+
+class RefillSideDataListTest : public testing::TestWithParam<RefillCase> {};
+
+TEST_P(RefillSideDataListTest, GivesACopyOfTheSourceInTheReusedStorageOnlyWhenTheShapesMatch) {
+  HostList first(GetParam().reused);
+  SideDataList* reused = CloneSideDataList(first.get());
+  ASSERT_NE(reused, nullptr);
+
+  HostList host(GetParam().source);
+  const long before = alloc_test::ThreadAllocationCount();
+  SideDataList* copy = RefillSideDataList(reused, host.get());
+  const long allocations = alloc_test::ThreadAllocationCount() - before;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Describe(copy), GetParam().source);
+  if (GetParam().inPlace) {
+    EXPECT_EQ(copy, reused);
+    EXPECT_EQ(allocations, 0);
+  }
+  // A copy, not the host's bytes: the host may reuse them at once.
+  for (int32_t i = 0; i < host.get()->count; ++i) {
+    SideDataEntry* source = host.get()->entries[i];
+    if (!source) continue;
+    for (int32_t b = 0; b < source->size; ++b) source->data[b] ^= 0xFF;
+  }
+  EXPECT_EQ(Describe(copy), GetParam().source);
+  FreeSideDataList(copy);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RefillSideDataListTest,
+    testing::Values(
+        RefillCase{"SameShape", {EntrySpec{1, "abc"}, std::nullopt, EntrySpec{2, ""}},
+                   {EntrySpec{7, "xyz"}, std::nullopt, EntrySpec{8, ""}}, true},
+        RefillCase{"BothEmpty", {}, {}, true},
+        RefillCase{"MoreEntries", {EntrySpec{1, "abc"}}, {EntrySpec{1, "abc"}, EntrySpec{2, "d"}}, false},
+        RefillCase{"FewerEntries", {EntrySpec{1, "abc"}, EntrySpec{2, "d"}}, {EntrySpec{1, "abc"}}, false},
+        RefillCase{"LongerBlob", {EntrySpec{1, "abc"}}, {EntrySpec{1, "abcd"}}, false},
+        RefillCase{"ShorterBlob", {EntrySpec{1, "abcd"}}, {EntrySpec{1, "abc"}}, false},
+        RefillCase{"EntryMissingElsewhere", {std::nullopt, EntrySpec{1, "a"}}, {EntrySpec{1, "a"}, std::nullopt},
+                   false}),
+    [](const testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(RefillSideDataList, OfNullFreesTheReusedListAndOverNullMakesANewCopy) {
+  HostList shape({EntrySpec{1, "abc"}});
+  const auto before = alloc_test::LiveHeapBytes();
+  EXPECT_EQ(RefillSideDataList(CloneSideDataList(shape.get()), nullptr), nullptr);
+  EXPECT_EQ(alloc_test::LiveHeapBytes(), before);
+
+  SideDataList* fresh = RefillSideDataList(nullptr, shape.get());
+  EXPECT_EQ(Describe(fresh), (ListSpec{EntrySpec{1, "abc"}}));
+  FreeSideDataList(fresh);
 }
 
 TEST(FreeSideDataList, FreesListsWithMissingPartsAndAcceptsNull) {

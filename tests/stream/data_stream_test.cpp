@@ -293,6 +293,44 @@ TEST_F(DataStreamTest, WriteQueuesACopyAndFailsWithoutMemory) {
   EXPECT_EQ(Read(16), "written");
 }
 
+TEST_F(DataStreamTest, PacketsPassingThroughAllocateNothingOnceTheStreamHeldAsMany) {
+  constexpr int kPackets = 40;
+  std::vector<uint8_t*> bytes;
+  for (int i = 0; i < kPackets; ++i) bytes.push_back(NewBytes("pkt" + std::to_string(i % 10)));
+  char out[4];
+  long allocations = 0;
+  // Two packets in the stream at a time, one read through each step; a discard of what is
+  // queued halfway, as a Reset makes.
+  auto step = [&](int i, bool discard) {
+    MediaPacket packet{};
+    packet.data = bytes[size_t(i)];
+    packet.size = 4;
+    const long before = alloc_test::ThreadAllocationCount();
+    ASSERT_EQ(stream_->AppendPacket(&packet), AMF_OK);
+    amf::amf_int64 read = 0;
+    ASSERT_EQ(stream_->Read(out, sizeof out, &read), AMF_OK);
+    if (discard) stream_->Seek(amf::AMF_SEEK_END, 0, nullptr);
+    if (i >= 2) allocations += alloc_test::ThreadAllocationCount() - before;
+    if (!discard) {
+      EXPECT_EQ(read, 4) << i;
+    }
+  };
+  for (int i = 0; i < kPackets; ++i) step(i, i == kPackets / 2);
+  EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(DataStreamTest, ABlockInTheNodeOfAnEarlierOneKeepsNothingOfIt) {
+  AppendLogged("first", 42);
+  EXPECT_EQ(Read(5), "first");
+  EXPECT_EQ(Read(1), "");  // the first block is released, its node free for the next
+  ASSERT_EQ(stream_->Write("second", 6, nullptr), AMF_OK);
+  EXPECT_EQ(Read(6), "second");
+  EXPECT_EQ(Read(1), "");
+  // Written bytes are the stream's own, freed with delete[], not through the first block's
+  // release function.
+  EXPECT_EQ(log_.released, (std::vector<intptr_t>{42}));
+}
+
 TEST_F(DataStreamTest, QueryInterfaceKnowsExactlyTheTwoIds) {
   struct Case {
     const char* name;

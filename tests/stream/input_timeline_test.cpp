@@ -200,6 +200,50 @@ TEST(InputTimeline, FreeSideDataMapEmptiesTheMapAndKeepsTheLast) {
   EXPECT_EQ(alloc_test::LiveHeapBytes(), before);
 }
 
+// As the decoder uses it, picture after picture: a packet recorded with side data of one
+// shape (or none, carrying the last forward), the time taken by the worker, the list taken
+// for the frame, which frees the one it had. Only the copy that the frame takes allocates,
+// once the timeline has seen as many waiting times; a Reset in between changes nothing of that.
+TEST(InputTimeline, APictureAllocatesOnlyTheCopyThatItsFrameTakes) {
+  HeldSection held;
+  InputTimeline timeline{held.section};
+  HostList sides[] = {HostList(Label(1)), HostList(Label(2))};
+  long perCopy = alloc_test::ThreadAllocationCount();
+  FreeSideDataList(CloneSideDataList(sides[0].get()));
+  perCopy = alloc_test::ThreadAllocationCount() - perCopy;
+
+  SideDataList* frameList = nullptr;
+  uint32_t lastLabel = 0;
+  long allocations = 0;
+  int counted = 0;
+  for (int64_t pts = 0; pts < 60; ++pts) {
+    if (pts == 30) {
+      // Times waiting when a Reset comes, forgotten; their side data stays filed.
+      timeline.RecordInputPacket(1000, sides[0].get());
+      timeline.RecordInputPacket(1001, nullptr);
+      timeline.ClearPts();
+      lastLabel = 1;
+    }
+    const bool bringsSideData = pts % 3 != 2;
+    const uint32_t label = uint32_t(pts % 2 + 1);
+    const long before = alloc_test::ThreadAllocationCount();
+    timeline.RecordInputPacket(pts, bringsSideData ? sides[label - 1].get() : nullptr);
+    const int64_t given = timeline.TakeOutputPts();
+    SideDataList* list = timeline.TakeSideDataFor(given);
+    FreeSideDataList(frameList);
+    frameList = list;
+    if (pts >= 2 && pts != 30) {
+      allocations += alloc_test::ThreadAllocationCount() - before;
+      ++counted;
+    }
+    if (bringsSideData) lastLabel = label;
+    ASSERT_EQ(given, pts);
+    EXPECT_EQ(Describe(list), Label(lastLabel)) << pts;
+  }
+  EXPECT_EQ(allocations, counted * perCopy);
+  FreeSideDataList(frameList);
+}
+
 #ifndef NDEBUG
 TEST(InputTimeline, RefusesCallsWithoutTheSectionHeld) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
