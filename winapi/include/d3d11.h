@@ -10,7 +10,9 @@
 // engine makes them on a thread of its own, in the order they were queued (a small copy with
 // none before it still to make is made at once, as fast hardware would), and whatever
 // looks at a texture's pixels (Map, UpdateSubresource) first waits for the queued copies
-// that read or write that texture (winapi_d3d_control.h can hold them, for tests).
+// that read or write that texture (winapi_d3d_control.h can hold them, for tests). A copy
+// of a whole texture into one of the same format and size, as video memory is renamed,
+// costs next to nothing: the two share their memory until either is written.
 //
 // Lifetime: COM reference counting. Every texture holds a reference on its device, and so
 // does the immediate context while anyone holds a reference on it, as on Windows: a device
@@ -144,12 +146,14 @@ struct ID3D11Texture2D : ID3D11Resource {
 // The immediate context. Every method refuses resources of another device and subresources
 // other than 0; all but Unmap refuse textures that are mapped.
 struct ID3D11DeviceContext : ID3D11DeviceChild {
-  // STAGING textures only, with the CPU access that the map type needs (READ, WRITE or
-  // READ_WRITE; the DISCARD and NO_OVERWRITE types are for dynamic resources, which do not
-  // exist here). A texture that is already mapped: E_INVALIDARG. DepthPitch is the size of
-  // the whole subresource, chroma included. Waits for the queued copies from or to the
-  // texture; with D3D11_MAP_FLAG_DO_NOT_WAIT it returns DXGI_ERROR_WAS_STILL_DRAWING
-  // instead while there are any.
+  // STAGING textures only, with the CPU access that the map type needs (READ, WRITE,
+  // READ_WRITE, or WRITE_DISCARD with write access; NO_OVERWRITE is for dynamic resources,
+  // which do not exist here, and so is WRITE_DISCARD on Windows). WRITE_DISCARD: the caller
+  // writes every byte, the memory's contents are undefined. A texture that is already
+  // mapped: E_INVALIDARG; no memory for a texture whose pixels a copy shares with another:
+  // E_OUTOFMEMORY. DepthPitch is the size of the whole subresource, chroma included. Waits
+  // for the queued copies from or to the texture; with D3D11_MAP_FLAG_DO_NOT_WAIT it returns
+  // DXGI_ERROR_WAS_STILL_DRAWING instead while there are any.
   virtual HRESULT STDMETHODCALLTYPE Map(ID3D11Resource* pResource, UINT Subresource, D3D11_MAP MapType,
                                         UINT MapFlags, D3D11_MAPPED_SUBRESOURCE* pMappedResource) = 0;
   virtual void STDMETHODCALLTYPE Unmap(ID3D11Resource* pResource, UINT Subresource) = 0;

@@ -10,6 +10,8 @@
 // on a thread of its own, in the order they were queued (a small copy with none before it
 // still to make is made at once, as fast hardware would), and LockRect waits for the queued
 // copies that read or write its surface (winapi_d3d_control.h can hold them, for tests).
+// A copy of a whole surface into one of the same format and size, as video memory is
+// renamed, costs next to nothing: the two share their memory until either is written.
 //
 // Lifetime: COM reference counting. A device holds a reference on the IDirect3D9 that made
 // it, and every surface holds a reference on its device, so a device lives as long as any
@@ -68,9 +70,12 @@ struct IDirect3DSurface9 : IDirect3DResource9 {
   // Locks the whole surface (rect null) or a rectangle inside it, which must be non-empty
   // and, for NV12/P010, start and end on even coordinates. pBits then points at the
   // rectangle's first luma byte; the chroma rows of the surface start Pitch*Height bytes
-  // after the surface's first byte. A surface that is already locked: D3DERR_INVALIDCALL.
-  // Waits for the queued copies from or to the surface; with D3DLOCK_DONOTWAIT it returns
-  // D3DERR_WASSTILLDRAWING instead while there are any.
+  // after the surface's first byte. A surface that is already locked: D3DERR_INVALIDCALL;
+  // no memory for a surface whose pixels a copy shares with another: E_OUTOFMEMORY. With
+  // D3DLOCK_DISCARD on the whole surface the caller writes every byte, the memory's contents
+  // are undefined; with D3DLOCK_READONLY it must write none. Waits for the queued copies
+  // from or to the surface; with D3DLOCK_DONOTWAIT it returns D3DERR_WASSTILLDRAWING
+  // instead while there are any.
   virtual HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;
   // D3DERR_INVALIDCALL when the surface is not locked.
   virtual HRESULT STDMETHODCALLTYPE UnlockRect() = 0;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -41,14 +42,15 @@ UINT EvenIn(std::mt19937& random, UINT low, UINT high) {  // an even number in [
 
 class D3D11CopyOrderTest : public D3D11Test {
  protected:
-  // The picture of `seed` goes into texture `index`: through Map, or UpdateSubresource.
-  void Write(Textures& own, size_t index, unsigned seed, bool byMap) {
+  // The picture of `seed` goes into texture `index`: through Map (WRITE, or WRITE_DISCARD as
+  // the whole picture is written), or UpdateSubresource.
+  void Write(Textures& own, size_t index, unsigned seed, std::optional<D3D11_MAP> byMap) {
     const Size size = kSizes[index];
     const Picture picture = Picture::Pattern(size.width, size.height, kNv12, seed);
     ID3D11Texture2D* texture = own.textures[index].Get();
     if (byMap) {
       D3D11_MAPPED_SUBRESOURCE mapped;
-      ASSERT_EQ(context_->Map(texture, 0, D3D11_MAP_WRITE, 0, &mapped), S_OK);
+      ASSERT_EQ(context_->Map(texture, 0, *byMap, 0, &mapped), S_OK);
       picture.Write(mapped.pData, mapped.RowPitch);
       context_->Unmap(texture, 0);
     } else {
@@ -107,7 +109,7 @@ TEST_F(D3D11CopyOrderTest, RandomStepsOnSeveralThreadsSeeWhatTheyDidInOrder) {
       owned[thread].textures.push_back(
           NewTexture(Desc(size.width, size.height, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, kReadWrite)));
       owned[thread].expected.push_back(Picture::Pattern(size.width, size.height, kNv12, 0));
-      Write(owned[thread], index, 1000u * thread + index, false);
+      Write(owned[thread], index, 1000u * thread + index, std::nullopt);
     }
   }
 
@@ -130,10 +132,10 @@ TEST_F(D3D11CopyOrderTest, RandomStepsOnSeveralThreadsSeeWhatTheyDidInOrder) {
         const size_t index = random() % own.textures.size();
         switch (random() % 8) {
           case 0:
-            Write(own, index, ++seed, true);
+            Write(own, index, ++seed, random() % 2 ? D3D11_MAP_WRITE : D3D11_MAP_WRITE_DISCARD);
             break;
           case 1:
-            Write(own, index, ++seed, false);
+            Write(own, index, ++seed, std::nullopt);
             break;
           case 2:
             ExpectHolds(own, index, false, step);

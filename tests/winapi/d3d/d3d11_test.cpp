@@ -481,7 +481,11 @@ INSTANTIATE_TEST_SUITE_P(
                 E_INVALIDARG},
         MapCase{"read_write_with_read_only", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ, D3D11_MAP_READ_WRITE,
                 0, 0, E_INVALIDARG},
-        MapCase{"discard", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_WRITE_DISCARD, 0, 0, E_INVALIDARG},
+        MapCase{"discard", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_WRITE, D3D11_MAP_WRITE_DISCARD, 0, 0, S_OK},
+        MapCase{"discard_without_write_access", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ,
+                D3D11_MAP_WRITE_DISCARD, 0, 0, E_INVALIDARG},
+        MapCase{"no_overwrite", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_WRITE_NO_OVERWRITE, 0, 0,
+                E_INVALIDARG},
         MapCase{"unknown_flag", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_READ, 0x1, 0, E_INVALIDARG},
         MapCase{"second_subresource", D3D11_USAGE_STAGING, kReadWrite, D3D11_MAP_READ, 0, 1, E_INVALIDARG}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -103,6 +103,8 @@ void CopyEngine::MakeInTurn(Ticket ticket, const CopyJob& job, std::unique_lock<
                             unsigned long long* engineCpuNs) {
   done_.wait(lock, [&] { return doneThrough_ + 1 == ticket; });
   lock.unlock();
+  // A destination that cannot have memory of its own keeps what it held: Direct3D's copies
+  // report nothing to their caller.
   job.destination->CopyRegion(*job.source, job.from, job.x, job.y);
   if (engineCpuNs) {  // counted before the copy is seen done, so that it is counted then
     const unsigned long long now = ThreadCpuNs();

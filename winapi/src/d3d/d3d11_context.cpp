@@ -10,17 +10,33 @@
 namespace winapi_d3d {
 namespace {
 
-// The CPU access that a map type needs; 0 for the types that only dynamic resources take.
+// The CPU access that a map type needs; 0 for the type that only dynamic resources take.
+// WRITE_DISCARD, which Direct3D takes on dynamic resources only, is taken here on staging
+// textures with write access too: the runtime stand-in writes its decoded pictures that way,
+// so that the memory a queued copy shares with the texture need not be kept for it.
 UINT CpuAccessNeeded(D3D11_MAP type) {
   switch (type) {
     case D3D11_MAP_READ:
       return D3D11_CPU_ACCESS_READ;
     case D3D11_MAP_WRITE:
+    case D3D11_MAP_WRITE_DISCARD:
       return D3D11_CPU_ACCESS_WRITE;
     case D3D11_MAP_READ_WRITE:
       return D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
     default:
       return 0;
+  }
+}
+
+// Gives the image memory of its own where the map type lets the caller write.
+bool PrepareForMapping(PixelImage& image, D3D11_MAP type) {
+  switch (type) {
+    case D3D11_MAP_READ:
+      return true;
+    case D3D11_MAP_WRITE_DISCARD:
+      return image.PrepareToOverwriteAll();
+    default:
+      return image.PrepareToWrite();
   }
 }
 
@@ -82,8 +98,9 @@ HRESULT Context11::Map(ID3D11Resource* pResource, UINT Subresource, D3D11_MAP Ma
   if ((MapFlags & D3D11_MAP_FLAG_DO_NOT_WAIT) && !pixels.IsIdle()) return DXGI_ERROR_WAS_STILL_DRAWING;
   pixels.AwaitIdle(guard);
   if (texture->IsMapped()) return E_INVALIDARG;  // mapped on another thread meanwhile
-  texture->SetMapped(true);
   PixelImage& image = pixels.image();
+  if (!PrepareForMapping(image, MapType)) return E_OUTOFMEMORY;
+  texture->SetMapped(true);
   *pMappedResource =
       D3D11_MAPPED_SUBRESOURCE{image.PixelAddress(0, 0), image.pitch(), static_cast<UINT>(image.size())};
   return S_OK;

@@ -6,6 +6,18 @@
 #include "scripted_faults.h"
 
 namespace winapi_d3d {
+namespace {
+
+// Gives the image memory of its own unless the lock is for reading. DISCARD of the whole
+// surface says every byte will be written, so what the image held need not be copied.
+bool PrepareForLocking(PixelImage& image, const PixelRect& region, DWORD flags) {
+  if (flags & D3DLOCK_READONLY) return true;
+  const bool whole =
+      region.left == 0 && region.top == 0 && region.right == image.width() && region.bottom == image.height();
+  return whole && (flags & D3DLOCK_DISCARD) ? image.PrepareToOverwriteAll() : image.PrepareToWrite();
+}
+
+}  // namespace
 
 Surface9::Surface9(Device9* device, D3DFORMAT format, D3DPOOL pool, PixelLayout layout, UINT width,
                    UINT height)
@@ -54,8 +66,9 @@ HRESULT Surface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD
   if ((Flags & D3DLOCK_DONOTWAIT) && !pixels_.IsIdle()) return D3DERR_WASSTILLDRAWING;
   pixels_.AwaitIdle(guard);
   if (locked_) return D3DERR_INVALIDCALL;  // locked on another thread meanwhile
-  locked_ = true;
   PixelImage& image = pixels_.image();
+  if (!PrepareForLocking(image, *region, Flags)) return E_OUTOFMEMORY;
+  locked_ = true;
   pLockedRect->Pitch = static_cast<INT>(image.pitch());
   pLockedRect->pBits = image.PixelAddress(region->left, region->top);
   return D3D_OK;

@@ -1,6 +1,8 @@
 #include "pixel_image.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,6 +73,28 @@ PixelImage::PixelImage(PixelLayout layout, UINT width, UINT height)
 
 uint8_t* PixelImage::PixelAddress(UINT x, UINT y) { return RowAddress(x, y, false); }
 
+bool PixelImage::PrepareToWrite() {
+  if (!bytes_.IsShared()) return true;
+  try {
+    PixelMemory own = TakePixelMemory(size_);
+    std::memcpy(own.get(), bytes_.get(), size_);
+    bytes_ = SharedPixelMemory(std::move(own));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool PixelImage::PrepareToOverwriteAll() {
+  if (!bytes_.IsShared()) return true;
+  try {
+    bytes_ = SharedPixelMemory(TakePixelMemory(size_));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 const uint8_t* PixelImage::RowAddress(UINT x, UINT row, bool chroma) const {
   const size_t firstRow = chroma ? height_ : 0;
   return bytes_.get() + (firstRow + row) * pitch_ + RowBytes(x);
@@ -87,7 +111,19 @@ bool PixelImage::HoldsRegion(const PixelRect& rect) const {
   return IsEven(rect.left) && IsEven(rect.top) && IsEven(rect.right) && IsEven(rect.bottom);
 }
 
-void PixelImage::CopyRegion(const PixelImage& source, const PixelRect& from, UINT x, UINT y) {
+bool PixelImage::IsWholeCopy(const PixelImage& source, const PixelRect& from, UINT x, UINT y) const {
+  return &source != this && source.layout_.bytesPerPixel == layout_.bytesPerPixel &&
+         source.layout_.chroma420 == layout_.chroma420 && source.width_ == width_ &&
+         source.height_ == height_ && source.pitch_ == pitch_ && from.left == 0 && from.top == 0 &&
+         from.right == width_ && from.bottom == height_ && x == 0 && y == 0;
+}
+
+bool PixelImage::CopyRegion(const PixelImage& source, const PixelRect& from, UINT x, UINT y) {
+  if (IsWholeCopy(source, from, x, y)) {
+    bytes_ = source.bytes_;
+    return true;
+  }
+  if (!PrepareToWrite()) return false;
   const size_t rowBytes = RowBytes(from.Width());
   // Within one image the regions may overlap: walk the rows away from the overlap, and let
   // memmove deal with overlap inside a row.
@@ -109,17 +145,20 @@ void PixelImage::CopyRegion(const PixelImage& source, const PixelRect& from, UIN
   copyPlane(from.Height(), from.top, y, false);
   if (layout_.chroma420) copyPlane(chromaRows, from.top / 2, y / 2, true);
   if (streamed) FinishStreamedRows();
+  return true;
 }
 
-void PixelImage::Upload(const PixelRect& to, const uint8_t* source, size_t rowPitch) {
+bool PixelImage::Upload(const PixelRect& to, const uint8_t* source, size_t rowPitch) {
+  if (!PrepareToWrite()) return false;
   const size_t rowBytes = RowBytes(to.Width());
   const UINT lumaRows = to.Height();
   for (UINT i = 0; i < lumaRows; ++i)
     std::memcpy(RowAddress(to.left, to.top + i, false), source + i * rowPitch, rowBytes);
-  if (!layout_.chroma420) return;
+  if (!layout_.chroma420) return true;
   const uint8_t* chromaSource = source + size_t{lumaRows} * rowPitch;
   for (UINT i = 0; i < lumaRows / 2; ++i)
     std::memcpy(RowAddress(to.left, to.top / 2 + i, true), chromaSource + i * rowPitch, rowBytes);
+  return true;
 }
 
 }  // namespace winapi_d3d

@@ -1,10 +1,14 @@
-// The pixels of one surface or texture in CPU memory, and the copies between them.
+// The pixels of one surface or texture in CPU memory, and the copies between them. A copy
+// of a whole image to another of the same shape shares the source's memory (as a GPU
+// driver renames memory, it costs next to nothing); an image that is written while it
+// shares first takes memory of its own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include "pixel_memory.h"
+
+#include "shared_pixel_memory.h"
 #include "winapi/types.h"
 
 namespace winapi_d3d {
@@ -31,6 +35,8 @@ struct PixelRect {
   static std::optional<PixelRect> At(UINT x, UINT y, UINT width, UINT height);
 };
 
+// Threading: one thread at a time per image (the device's lock, or the copy engine in the
+// copy's turn); images that share memory may be used on different threads at once.
 class PixelImage {
  public:
   // Zero-filled. Throws std::bad_alloc when the memory cannot be had.
@@ -43,18 +49,29 @@ class PixelImage {
   UINT pitch() const { return pitch_; }
   // Bytes of the whole image, chroma included.
   size_t size() const { return size_; }
-  // The first byte of luma pixel (x, y).
+  // The first byte of luma pixel (x, y). Writes through it only after PrepareToWrite or
+  // PrepareToOverwriteAll.
   uint8_t* PixelAddress(UINT x, UINT y);
+
+  // Before the caller writes some of the pixels: an image that shares its memory gets a
+  // copy of its own. False when the memory cannot be had; the image is then unchanged.
+  bool PrepareToWrite();
+  // Before the caller writes every byte: an image that shares its memory gets memory of its
+  // own whose contents are undefined; one that does not keeps what it holds. False when the
+  // memory cannot be had; the image is then unchanged.
+  bool PrepareToOverwriteAll();
 
   // True when `rect` is non-empty, lies inside the image and is aligned as the layout needs.
   bool HoldsRegion(const PixelRect& rect) const;
   // Copies the region `from` of `source` to (x, y) of this image, luma and chroma. Both
   // images have the same layout and both regions are ones that they hold; `source` may be
-  // this image, overlapping or not.
-  void CopyRegion(const PixelImage& source, const PixelRect& from, UINT x, UINT y);
+  // this image, overlapping or not. All of another image of the same size takes its memory,
+  // padding included. False when this image needed memory of its own and could not have
+  // it: nothing was copied.
+  bool CopyRegion(const PixelImage& source, const PixelRect& from, UINT x, UINT y);
   // Writes the region `to` from caller memory that holds its pixels row by row at `rowPitch`
-  // bytes (at least a row's bytes), chroma rows after the luma rows.
-  void Upload(const PixelRect& to, const uint8_t* source, size_t rowPitch);
+  // bytes (at least a row's bytes), chroma rows after the luma rows. False as for CopyRegion.
+  bool Upload(const PixelRect& to, const uint8_t* source, size_t rowPitch);
   // The bytes one row of `width` pixels takes.
   size_t RowBytes(UINT width) const { return size_t{width} * layout_.bytesPerPixel; }
 
@@ -62,13 +79,16 @@ class PixelImage {
   // The first byte of column x in row `row` of the luma plane, or of the chroma plane.
   uint8_t* RowAddress(UINT x, UINT row, bool chroma);
   const uint8_t* RowAddress(UINT x, UINT row, bool chroma) const;
+  // Whether copying `from` of `source` to (x, y) replaces every pixel of this image with
+  // one of another image laid out the same.
+  bool IsWholeCopy(const PixelImage& source, const PixelRect& from, UINT x, UINT y) const;
 
   PixelLayout layout_;
   UINT width_;
   UINT height_;
   UINT pitch_;
   size_t size_;
-  PixelMemory bytes_;
+  SharedPixelMemory bytes_;
 };
 
 }  // namespace winapi_d3d

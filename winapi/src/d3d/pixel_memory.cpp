@@ -54,6 +54,14 @@ KeptBlocks& Kept() {
   return *kept;
 }
 
+// A block from the system. calloc leaves pages that come zero from the system untouched,
+// where new[]() writes them.
+PixelMemory FreshBlock(size_t size, bool zeroed) {
+  void* block = zeroed ? std::calloc(size, 1) : std::malloc(size);
+  if (!block) throw std::bad_alloc();
+  return PixelMemory(static_cast<uint8_t*>(block), PixelMemoryReturn{size});
+}
+
 }  // namespace
 
 void PixelMemoryReturn::operator()(uint8_t* block) const {
@@ -69,10 +77,14 @@ PixelMemory TakeZeroedPixelMemory(size_t size) {
       return PixelMemory(block, PixelMemoryReturn{size});
     }
   }
-  // calloc leaves pages that come zero from the system untouched, where new[]() writes them.
-  auto* fresh = static_cast<uint8_t*>(std::calloc(size, 1));
-  if (!fresh) throw std::bad_alloc();
-  return PixelMemory(fresh, PixelMemoryReturn{size});
+  return FreshBlock(size, true);
+}
+
+PixelMemory TakePixelMemory(size_t size) {
+  if (size >= kSmallestKept) {
+    if (uint8_t* block = Kept().Take(size)) return PixelMemory(block, PixelMemoryReturn{size});
+  }
+  return FreshBlock(size, false);
 }
 
 }  // namespace winapi_d3d

@@ -3,8 +3,8 @@
 // at once. So a fresh block is taken from the system already zero and left untouched: its
 // faults fall to the first writer, for a texture that the device fills its copy engine,
 // rather than to the thread that creates the texture. And large blocks that come back are
-// kept, up to a bound in all, and handed out again, zeroed, for the next block of the same
-// size.
+// kept, up to a bound in all, and handed out again for the next block of the same size:
+// zeroed for a new texture, left as they are for a writer that overwrites them all.
 //
 // Threading: safe from any thread; a block may come back on another thread than the one
 // that took it.
@@ -26,5 +26,8 @@ using PixelMemory = std::unique_ptr<uint8_t[], PixelMemoryReturn>;
 
 // `size` zero bytes. Throws std::bad_alloc when the memory cannot be had.
 PixelMemory TakeZeroedPixelMemory(size_t size);
+// `size` bytes of whatever they last held, for a writer that overwrites them all. Throws
+// std::bad_alloc when the memory cannot be had.
+PixelMemory TakePixelMemory(size_t size);
 
 }  // namespace winapi_d3d
