@@ -95,28 +95,46 @@ int ChromaSteps([[maybe_unused]] const uint8_t* u, [[maybe_unused]] const uint8_
   return 0;
 }
 
+// Zeros from byte `from` of a row to its end, where the memory was discarded: the bytes
+// that the picture does not reach would otherwise show whatever the memory held before.
+inline void ClearRest(const MappedPicture& target, uint8_t* row, size_t from) {
+  if (target.discarded && from < target.pitch) std::memset(row + from, 0, target.pitch - from);
+}
+
 template <int kBits, bool kP010>
 void Write(const PictureView& picture, const MappedPicture& target) {
-  for (int y = 0; y < picture.height; ++y) {
-    const uint8_t* source = picture.planes[0] + y * picture.strides[0];
+  constexpr size_t kSampleBytes = kP010 ? 2 : 1;
+  const size_t height = static_cast<size_t>(picture.height);
+  for (size_t y = 0; y < target.lumaRows; ++y) {
     uint8_t* row = target.luma + y * target.pitch;
+    if (y >= height) {
+      ClearRest(target, row, 0);
+      continue;
+    }
+    const uint8_t* source = picture.planes[0] + y * picture.strides[0];
     if constexpr (kBits == 8 && !kP010) {
       std::memcpy(row, source, static_cast<size_t>(picture.width));
     } else {
       for (int x = LumaSteps<kBits, kP010>(source, row, picture.width); x < picture.width; ++x)
         Store<kBits, kP010>(row, x, Load<kBits>(source, x));
     }
+    ClearRest(target, row, static_cast<size_t>(picture.width) * kSampleBytes);
   }
   int chromaWidth = (picture.width + 1) / 2;
-  int chromaHeight = (picture.height + 1) / 2;
-  for (int y = 0; y < chromaHeight; ++y) {
+  const size_t chromaHeight = (height + 1) / 2;
+  for (size_t y = 0; y < target.lumaRows / 2; ++y) {
+    uint8_t* row = target.chroma + y * target.pitch;
+    if (y >= chromaHeight) {
+      ClearRest(target, row, 0);
+      continue;
+    }
     const uint8_t* u = picture.planes[1] + y * picture.strides[1];
     const uint8_t* v = picture.planes[2] + y * picture.strides[2];
-    uint8_t* row = target.chroma + y * target.pitch;
     for (int x = ChromaSteps<kBits, kP010>(u, v, row, chromaWidth); x < chromaWidth; ++x) {
       Store<kBits, kP010>(row, 2 * x, Load<kBits>(u, x));
       Store<kBits, kP010>(row, 2 * x + 1, Load<kBits>(v, x));
     }
+    ClearRest(target, row, 2 * static_cast<size_t>(chromaWidth) * kSampleBytes);
   }
 }
 

@@ -69,7 +69,8 @@ class Dx11SurfaceMemory final : public SurfaceMemory {
     if (!MapForWriting(context.Get(), &mapped)) return false;
     // Mapped memory is the caller's until Unmap: the lock is not needed while it is written.
     auto* luma = static_cast<uint8_t*>(mapped.pData);
-    fill(MappedPicture{luma, luma + size_t(mapped.RowPitch) * lumaRows_, mapped.RowPitch});
+    fill(MappedPicture{luma, luma + size_t(mapped.RowPitch) * lumaRows_, mapped.RowPitch, lumaRows_,
+                       kWriterDiscards});
     qdx::D3D11DeviceLock lock(device_.Get());
     context->Unmap(texture_.Get(), 0);
     return true;
@@ -87,7 +88,8 @@ class Dx11SurfaceMemory final : public SurfaceMemory {
       HRESULT hr;
       {
         qdx::D3D11DeviceLock lock(device_.Get());
-        hr = context->Map(texture_.Get(), 0, D3D11_MAP_WRITE, D3D11_MAP_FLAG_DO_NOT_WAIT, mapped);
+        hr = context->Map(texture_.Get(), 0, kWriterDiscards ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE,
+                          D3D11_MAP_FLAG_DO_NOT_WAIT, mapped);
       }
       if (hr != DXGI_ERROR_WAS_STILL_DRAWING) return SUCCEEDED(hr) && mapped->pData;
       std::this_thread::sleep_for(kLookAgain);

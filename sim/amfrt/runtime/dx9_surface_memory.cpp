@@ -61,10 +61,10 @@ class Dx9SurfaceMemory final : public SurfaceMemory {
 
   bool Store(const std::function<void(const MappedPicture&)>& fill) override {
     D3DLOCKED_RECT locked{};
-    if (FAILED(surface_->LockRect(&locked, nullptr, 0))) return false;
+    if (FAILED(surface_->LockRect(&locked, nullptr, kWriterDiscards ? D3DLOCK_DISCARD : 0))) return false;
     auto* bits = static_cast<uint8_t*>(locked.pBits);
     size_t pitch = static_cast<size_t>(locked.Pitch);
-    fill(MappedPicture{bits, bits + pitch * height_, pitch});
+    fill(MappedPicture{bits, bits + pitch * height_, pitch, height_, kWriterDiscards});
     surface_->UnlockRect();
     return true;
   }

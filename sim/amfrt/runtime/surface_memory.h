@@ -18,13 +18,29 @@
 
 namespace amfrt {
 
-// Where a writer puts one picture: luma rows, then rows of interleaved chroma samples,
-// both `pitch` bytes apart.
+// Where a writer puts one picture: `lumaRows` luma rows, then half as many rows of
+// interleaved chroma samples, all `pitch` bytes apart.
 struct MappedPicture {
   uint8_t* luma;
   uint8_t* chroma;
   size_t pitch;
+  size_t lumaRows;
+  // The device was told that the writer writes every byte (kWriterDiscards): the memory's
+  // contents are undefined, so the writer also writes zeros wherever its picture does not
+  // reach, the rows' padding up to the pitch included.
+  bool discarded;
 };
+
+// Whether writers map surfaces with D3D11_MAP_WRITE_DISCARD / D3DLOCK_DISCARD. The Linux
+// build's software device then need not keep what a queued copy shares with the surface
+// (it shares the memory of whole copies until one side is written), as a GPU writes a new
+// picture without waiting for the copy of the old one. Direct3D on Windows takes those only
+// on dynamic resources, which the staging textures written here are not.
+#ifdef _WIN32
+constexpr bool kWriterDiscards = false;
+#else
+constexpr bool kWriterDiscards = true;
+#endif
 
 class SurfaceMemory {
  public:
