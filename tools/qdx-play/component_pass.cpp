@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "access_unit_feed.h"
 #include "decoder/component_table.h"
@@ -162,36 +163,60 @@ bool ComponentRunner::Pass(uint64_t* frames, double* seconds, std::string* error
   return true;
 }
 
+namespace {
+
+// As many sources as the component has output surfaces and a few destinations, copied
+// round, so that the copies read and write memory that is not in the caches, as in a pass.
+constexpr int kCopySources = 16;
+constexpr int kCopyDestinations = 3;
+
+// The processor time of one plain copy of `bytes` bytes (memcpy), in microseconds, copied
+// round between buffers as CopyCpuUs copies between surfaces.
+double PlainCopyCpuUs(size_t bytes, int copies) {
+  std::vector<std::vector<uint8_t>> sources(kCopySources), destinations(kCopyDestinations);
+  for (auto* buffers : {&sources, &destinations})
+    for (size_t i = 0; i < buffers->size(); ++i) (*buffers)[i].assign(bytes, uint8_t(i + 1));
+  const uint64_t start = ThreadCpuNs();
+  for (int i = 0; i < copies; ++i)
+    std::memcpy(destinations[i % kCopyDestinations].data(), sources[i % kCopySources].data(), bytes);
+  const double us = double(ThreadCpuNs() - start) / 1000.0 / copies;
+  // Read back, so that the copies cannot be left out as unused.
+  volatile uint8_t seen = destinations[0][bytes / 2];
+  (void)seen;
+  return us;
+}
+
+}  // namespace
+
 CopyCost ComponentRunner::CopyCpuUs(int copies) {
-  // As many sources as the component has output surfaces and a few destinations, copied
-  // round, so that the copies read and write memory that is not in the caches, as in a pass.
-  constexpr int kSources = 16;
-  constexpr int kDestinations = 3;
   const StreamDescription& desc = records_.description;
-  std::vector<qdx::AMFPtr<amf::AMFSurface>> sources(kSources), destinations(kDestinations);
+  // NV12: a byte a pixel of luma and half as many of chroma, at even sizes.
+  const size_t bytes = size_t((desc.width + 1) & ~1u) * ((desc.height + 1) & ~1u) * 3 / 2;
+  std::vector<qdx::AMFPtr<amf::AMFSurface>> sources(kCopySources), destinations(kCopyDestinations);
   for (auto* surfaces : {&sources, &destinations}) {
     for (qdx::AMFPtr<amf::AMFSurface>& surface : *surfaces) {
       context_->AllocSurface(memoryType_, amf::AMF_SURFACE_NV12, amf::amf_int32(desc.width),
                              amf::amf_int32(desc.height), surface.ReleaseAndGetAddressOf());
-      if (!surface) return {-1, -1};
+      if (!surface) return {-1, -1, bytes, -1};
     }
   }
-  if (copies <= 0) return {-1, -1};
+  if (copies <= 0) return {-1, -1, bytes, -1};
   auto copy = [&](int i) {
-    CopyDecodedSurface(context_.Get(), memoryType_, sources[i % kSources].Get(),
-                       destinations[i % kDestinations].Get());
+    CopyDecodedSurface(context_.Get(), memoryType_, sources[i % kCopySources].Get(),
+                       destinations[i % kCopyDestinations].Get());
   };
   auto madeAll = [] {
     while (winapi_d3d_unfinished_copies() != 0) std::this_thread::yield();
   };
-  for (int i = 0; i < kSources; ++i) copy(i);  // every surface touched once before the clock
+  for (int i = 0; i < kCopySources; ++i) copy(i);  // every surface touched once before the clock
   madeAll();
   const uint64_t engineStart = winapi_d3d_copy_engine_cpu_ns();
   const uint64_t start = ThreadCpuNs();
   for (int i = 0; i < copies; ++i) copy(i);
   const double workerUs = double(ThreadCpuNs() - start) / 1000.0 / copies;
   madeAll();
-  return {workerUs, double(winapi_d3d_copy_engine_cpu_ns() - engineStart) / 1000.0 / copies};
+  const double engineUs = double(winapi_d3d_copy_engine_cpu_ns() - engineStart) / 1000.0 / copies;
+  return {workerUs, engineUs, bytes, PlainCopyCpuUs(bytes, copies)};
 }
 
 }  // namespace qdxplay

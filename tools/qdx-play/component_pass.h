@@ -20,10 +20,14 @@
 
 namespace qdxplay {
 
-// What one copy of a picture costs, in microseconds of processor time.
+// What one copy of a picture costs, in microseconds of processor time: through the device,
+// and as a plain copy of the picture's bytes on one processor (the reference for what the
+// device's shared copies spare).
 struct CopyCost {
   double workerUs;
   double engineUs;
+  size_t bytes;
+  double plainUs;
 };
 
 class ComponentRunner {
@@ -43,7 +47,8 @@ class ComponentRunner {
   // the plug-in's worker makes it (its own copy routine, between surfaces of this context,
   // from more of them than the caches hold), over `copies` copies: of the calling thread,
   // and of the device's copy engine that makes the copies the calling thread queues;
-  // negative when no surface could be made.
+  // negative when no surface could be made. Beside them, the calling thread's plain copy of
+  // the picture's bytes between as many buffers in memory.
   CopyCost CopyCpuUs(int copies);
 
  private:
