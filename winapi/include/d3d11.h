@@ -7,8 +7,8 @@
 // context and its textures do their work under one recursive lock per device, the lock that
 // ID3D10Multithread / ID3D11Multithread Enter and Leave (d3d10.h, d3d11_4.h). Memory returned
 // by Map is the caller's until Unmap. As on a GPU, copies are only queued: the device's copy
-// engine makes them on a thread of its own, in the order they were queued (a small copy with
-// none before it still to make is made at once, as fast hardware would), and whatever
+// engine makes them on a thread of its own, in the order they were queued (a small or a
+// whole copy with none before it still to make is made at once, as fast hardware would), and whatever
 // looks at a texture's pixels (Map, UpdateSubresource) first waits for the queued copies
 // that read or write that texture (winapi_d3d_control.h can hold them, for tests). A copy
 // of a whole texture into one of the same format and size, as video memory is renamed,

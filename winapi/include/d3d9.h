@@ -7,8 +7,8 @@
 // its own work and that of its surfaces under one lock, whether or not it was created with
 // D3DCREATE_MULTITHREADED. Memory returned by LockRect is the caller's until UnlockRect.
 // As on a GPU, StretchRect only queues its copy: the device's copy engine makes the copies
-// on a thread of its own, in the order they were queued (a small copy with none before it
-// still to make is made at once, as fast hardware would), and LockRect waits for the queued
+// on a thread of its own, in the order they were queued (a small or a whole copy with
+// none before it still to make is made at once, as fast hardware would), and LockRect waits for the queued
 // copies that read or write its surface (winapi_d3d_control.h can hold them, for tests).
 // A copy of a whole surface into one of the same format and size, as video memory is
 // renamed, costs next to nothing: the two share their memory until either is written.

@@ -14,9 +14,14 @@ namespace {
 
 constexpr int kCopiers = 4;
 constexpr int kRounds = 60;
-// Large enough that the devices hand the copies to their copy engines' threads.
+// Large enough that the devices hand the copies that are not whole to their copy engines'
+// threads (whole ones share their source's memory, made at once when nothing is queued).
 constexpr UINT kWidth = 512;
 constexpr UINT kHeight = 288;
+
+// The copiers' rows of a round: every other round all of them (a whole copy), else all but
+// the last row pair (a copy the engine's thread makes).
+UINT CopiedRows(int round) { return round % 2 == 0 ? kHeight : kHeight - 2; }
 
 template <class Body>
 void RunThreads(int count, Body body) {
@@ -52,7 +57,7 @@ TEST_F(D3D11Test, CopiesOnSeveralThreadsWhileAnotherMaps) {
           ++badReads;
         context->Unmap(staging.Get(), 0);
       } else {
-        const D3D11_BOX box = {0, 0, 0, kWidth, kHeight, 1};
+        const D3D11_BOX box = {0, 0, 0, kWidth, CopiedRows(round), 1};
         context->CopySubresourceRegion(destinations[index].Get(), 0, 0, 0, 0, sources[index].Get(), 0, &box);
         ComPtr<ID3D11Device> owner;
         destinations[index]->GetDevice(owner.ReleaseAndGetAddressOf());
@@ -89,7 +94,8 @@ TEST_F(D3D9Test, CopiesOnSeveralThreadsWhileAnotherLocks) {
           ++failures;
         ASSERT_EQ(readBack->UnlockRect(), D3D_OK);
       } else {
-        if (device_->StretchRect(sources[index].Get(), nullptr, destinations[index].Get(), nullptr,
+        const RECT rect = {0, 0, LONG(kWidth), LONG(CopiedRows(round))};
+        if (device_->StretchRect(sources[index].Get(), &rect, destinations[index].Get(), &rect,
                                  D3DTEXF_POINT) != D3D_OK)
           ++failures;
         ComPtr<IDirect3DDevice9> owner;

@@ -186,7 +186,8 @@ TEST_F(D3D9Test, CopiesAreMadeInTheOrderTheyWereQueued) {
 }
 
 TEST_F(D3D11Test, ASmallCopyDoesNotOvertakeALargeOneStillUnderWay) {
-  // Large copies go to the engine's thread; a small one right behind must still come after.
+  // Large copies go to the engine's thread (a whole one would share its source at once, so
+  // this one leaves out a row pair); a small one right behind must still come after.
   ComPtr<ID3D11Texture2D> large = NewTexture(Desc(4096, 2048, DXGI_FORMAT_NV12));
   ComPtr<ID3D11Texture2D> destination = NewTexture(Desc(4096, 2048, DXGI_FORMAT_NV12));
   ComPtr<ID3D11Texture2D> small = NewTexture(Desc(kWidth, kHeight, DXGI_FORMAT_NV12));
@@ -194,8 +195,9 @@ TEST_F(D3D11Test, ASmallCopyDoesNotOvertakeALargeOneStillUnderWay) {
       NewTexture(Desc(kWidth, kHeight, DXGI_FORMAT_NV12, D3D11_USAGE_STAGING, kReadWrite));
   Fill(small.Get(), Pattern(kNv12, 1));
   const D3D11_BOX box = {0, 0, 0, kWidth, kHeight, 1};
+  const D3D11_BOX mostOfLarge = {0, 0, 0, 4096, 2046, 1};
 
-  context_->CopyResource(destination.Get(), large.Get());
+  context_->CopySubresourceRegion(destination.Get(), 0, 0, 0, 0, large.Get(), 0, &mostOfLarge);
   context_->CopySubresourceRegion(destination.Get(), 0, 0, 0, 0, small.Get(), 0, &box);
   context_->CopySubresourceRegion(staging.Get(), 0, 0, 0, 0, destination.Get(), 0, &box);
   D3D11_MAPPED_SUBRESOURCE mapped;

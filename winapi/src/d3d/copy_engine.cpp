@@ -36,7 +36,9 @@ void PassHold(const std::atomic<bool>& stopping) {
 // engine's thread and waking it would cost the caller.
 constexpr size_t kBytesMadeAtOnce = 128 * 1024;
 
+// The bytes a copy moves: none for a whole copy, which shares the source's memory.
 size_t CopiedBytes(const CopyJob& job) {
+  if (job.destination->IsWholeCopy(*job.source, job.from, job.x, job.y)) return 0;
   const PixelImage& image = *job.source;
   const size_t rows = job.from.Height() + (image.layout().chroma420 ? job.from.Height() / 2 : 0);
   return image.RowBytes(job.from.Width()) * rows;

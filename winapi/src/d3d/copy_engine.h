@@ -40,8 +40,9 @@ class CopyEngine {
   CopyEngine& operator=(const CopyEngine&) = delete;
 
   // Queues the copy behind all earlier ones and returns its ticket. A small copy (a few
-  // microseconds' work) with none before it still to make, and a copy that cannot be
-  // queued (no memory, no thread), is made here and now instead, after all earlier ones.
+  // microseconds' work) or a whole one (which shares its source's memory) with none before
+  // it still to make, and a copy that cannot be queued (no memory, no thread), is made here
+  // and now instead, after all earlier ones.
   Ticket Submit(CopyJob job);
   // Whether the copy of `ticket`, and so every copy before it, is done.
   bool IsDone(Ticket ticket) const;

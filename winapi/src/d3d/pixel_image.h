@@ -69,6 +69,10 @@ class PixelImage {
   // padding included. False when this image needed memory of its own and could not have
   // it: nothing was copied.
   bool CopyRegion(const PixelImage& source, const PixelRect& from, UINT x, UINT y);
+  // Whether copying `from` of `source` to (x, y) replaces every pixel of this image with
+  // one of another image laid out the same: CopyRegion then shares the source's memory.
+  // Reads only the images' shapes, so any thread may ask at any time.
+  bool IsWholeCopy(const PixelImage& source, const PixelRect& from, UINT x, UINT y) const;
   // Writes the region `to` from caller memory that holds its pixels row by row at `rowPitch`
   // bytes (at least a row's bytes), chroma rows after the luma rows. False as for CopyRegion.
   bool Upload(const PixelRect& to, const uint8_t* source, size_t rowPitch);
@@ -79,9 +83,6 @@ class PixelImage {
   // The first byte of column x in row `row` of the luma plane, or of the chroma plane.
   uint8_t* RowAddress(UINT x, UINT row, bool chroma);
   const uint8_t* RowAddress(UINT x, UINT row, bool chroma) const;
-  // Whether copying `from` of `source` to (x, y) replaces every pixel of this image with
-  // one of another image laid out the same.
-  bool IsWholeCopy(const PixelImage& source, const PixelRect& from, UINT x, UINT y) const;
 
   PixelLayout layout_;
   UINT width_;
