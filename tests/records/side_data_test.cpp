@@ -90,6 +90,8 @@ TEST(CloneSideDataList, RefusesListsThatCannotBeCopied) {
   const Case cases[] = {{"negative count", nullptr, -1},
                         {"negative entry size", &negativeSize, 1},
                         {"size without data", &bytesWithoutPointer, 1}};
+  // Nor over an earlier copy of one entry of four bytes.
+  HostList fourBytes({EntrySpec{1, "abcd"}});
   for (const Case& c : cases) {
     SideDataEntry* pointers[] = {c.entry};
     SideDataList list{};
@@ -97,8 +99,6 @@ TEST(CloneSideDataList, RefusesListsThatCannotBeCopied) {
     list.count = c.count;
     const auto before = alloc_test::LiveHeapBytes();
     EXPECT_EQ(CloneSideDataList(&list), nullptr) << c.name;
-    // Nor over an earlier copy of one entry of four bytes.
-    HostList fourBytes({EntrySpec{1, "abcd"}});
     EXPECT_EQ(RefillSideDataList(CloneSideDataList(fourBytes.get()), &list), nullptr) << c.name;
     EXPECT_EQ(alloc_test::LiveHeapBytes(), before) << c.name;
   }
