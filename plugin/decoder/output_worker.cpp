@@ -7,7 +7,7 @@
 #include "threading/single_lock.h"
 
 void CAMFDecoder::svc() {
-  while (WaitForSingleObject(m_hStopEvent, 0) != WAIT_OBJECT_0) {
+  while (!StopRequested()) {
     if (!FetchOutput()) break;
   }
   {

@@ -25,6 +25,7 @@ BaseThread::~BaseThread() {
 
 int BaseThread::Start() {
   if (m_nState == Running) return 0;
+  m_stopRequested = false;
   ResetEvent(m_hStopEvent);
   ResetEvent(m_hExitedEvent);
   if (m_hThread) CloseHandle(m_hThread);
@@ -39,6 +40,7 @@ int BaseThread::Start() {
   if (!m_hThread) {
     m_nState = previous;
     // Nobody may wait for a thread that does not exist.
+    m_stopRequested = true;
     SetEvent(m_hStopEvent);
     SetEvent(m_hExitedEvent);
     return 0;
@@ -50,6 +52,7 @@ int BaseThread::Start() {
 
 int BaseThread::Stop() {
   if (m_nState != Running) return 0;
+  m_stopRequested = true;
   SetEvent(m_hStopEvent);
   return 1;
 }

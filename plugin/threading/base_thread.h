@@ -5,7 +5,8 @@
 // threads, never two of them at once: an owner that calls them from several threads
 // serialises them, or a Join could wait for a thread that a concurrent Start made in
 // place of the one it was joining. svc runs on the worker. The worker polls
-// m_hStopEvent; m_hExitedEvent and the thread handle tell the owner that it ended.
+// StopRequested() (or waits on m_hStopEvent, which Stop sets with it); m_hExitedEvent and
+// the thread handle tell the owner that it ended.
 // m_nState is written by Start (Running, before the thread exists, so a worker that ends
 // at once is never reported as running afterwards) and by the worker (Finished, its last
 // touch of the object); GetState may be read from any thread.
@@ -35,6 +36,10 @@ class BaseThread {
   State GetState() const { return m_nState.load(); }
 
  protected:
+  // Whether Stop has asked the running thread to end: what a body that loops tests at each
+  // step, a load where looking at m_hStopEvent would be a system call.
+  bool StopRequested() const { return m_stopRequested.load(); }
+
   // The thread body. The base version returns as soon as the stop event is set.
   virtual void svc();
 
@@ -45,5 +50,7 @@ class BaseThread {
   std::atomic<State> m_nState{Idle};
 
  private:
+  std::atomic<bool> m_stopRequested{true};  // set with m_hStopEvent, cleared with it
+
   static unsigned __stdcall ThreadProc(void* param);
 };

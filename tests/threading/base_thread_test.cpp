@@ -31,6 +31,8 @@ class Announcer : public BaseThread {
     HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<int> stoppedRuns{0};
     std::atomic<bool> stopSeenAtFirstLook{false};
+    std::atomic<bool> stopRequestedAtFirstLook{false};
+    std::atomic<bool> stopRequestedOnEntry{true};
     std::atomic<HRESULT> multithreadedRequest{S_OK};
     ~Report() { CloseHandle(started); }
   };
@@ -41,8 +43,10 @@ class Announcer : public BaseThread {
     Report* report = report_;
     const DWORD lookAfterMs = lookAfterMs_;
     report->multithreadedRequest = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    report->stopRequestedOnEntry = StopRequested();
     SetEvent(report->started);
     Sleep(lookAfterMs);
+    report->stopRequestedAtFirstLook = StopRequested();
     report->stopSeenAtFirstLook = WaitForSingleObject(m_hStopEvent, 0) == WAIT_OBJECT_0;
     WaitForSingleObject(m_hStopEvent, INFINITE);
     ++report->stoppedRuns;
@@ -164,7 +168,22 @@ TEST_F(BaseThreadTest, StopRequestStaysSetForABodyThatLooksLate) {
   EXPECT_EQ(thread.Stop(), 1);
   EXPECT_EQ(thread.Join(), 0u);
   EXPECT_TRUE(report.stopSeenAtFirstLook.load());
+  EXPECT_TRUE(report.stopRequestedAtFirstLook.load());
   EXPECT_EQ(report.stoppedRuns.load(), 1);
+}
+
+TEST_F(BaseThreadTest, EachStartedBodyBeginsWithoutAStopRequest) {
+  Announcer::Report report;
+  Announcer thread(&report);
+  for (int run = 1; run <= 2; ++run) {
+    ResetEvent(report.started);
+    ASSERT_EQ(thread.Start(), 1);
+    ASSERT_EQ(WaitForSingleObject(report.started, 5000), WAIT_OBJECT_0);
+    EXPECT_FALSE(report.stopRequestedOnEntry.load()) << "run " << run;
+    EXPECT_EQ(thread.Stop(), 1);
+    EXPECT_EQ(thread.Join(), 0u);
+    EXPECT_EQ(report.stoppedRuns.load(), run);
+  }
 }
 
 }  // namespace
