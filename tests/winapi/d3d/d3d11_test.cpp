@@ -242,19 +242,63 @@ TEST_F(D3D11Test, ANewTextureStartsZeroAfterOneOfItsSizeWasFilledAndReleased) {
 
 // A GPU hands out video memory at once; fresh memory here costs a page fault a page, which
 // must fall to the texture's first writer, not to the thread that creates it (a decoder's
-// worker making its first destinations). The size is one no other test makes, so its
-// memory is fresh the first time.
+// worker making its first destinations). So also for the memory of a texture that was
+// never written, kept when it went: it is still zero. The size is one no other test makes,
+// so its memory is fresh the first time.
 TEST_F(D3D11Test, ALargeNewTextureCostsItsCreatorNoPageFaults) {
   const D3D11_TEXTURE2D_DESC desc = Desc(2002, 1202, DXGI_FORMAT_NV12);
   const size_t pages = size_t(2002) * 1202 * 3 / 2 / 4096;
-  rusage before{};
-  getrusage(RUSAGE_THREAD, &before);
-  ComPtr<ID3D11Texture2D> fresh = NewTexture(desc);
-  rusage after{};
-  getrusage(RUSAGE_THREAD, &after);
-  // AddressSanitizer touches its shadow of the block, an eighth of its size.
-  EXPECT_LT(size_t(after.ru_minflt - before.ru_minflt), pages / 4) << "of " << pages << " pages";
-  EXPECT_EQ(NonZeroBytes(ReadBack(fresh.Get())), 0u);
+  for (const char* memory : {"fresh", "kept, never written"}) {
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    ComPtr<ID3D11Texture2D> texture = NewTexture(desc);
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    // AddressSanitizer touches its shadow of the block, an eighth of its size.
+    EXPECT_LT(size_t(after.ru_minflt - before.ru_minflt), pages / 4)
+        << memory << ", of " << pages << " pages";
+    EXPECT_EQ(NonZeroBytes(ReadBack(texture.Get())), 0u) << memory;
+  }
+}
+
+// Whatever wrote the memory of a texture that went, the next texture of its size that
+// takes that memory starts zero. Each way of writing gets a size of its own, so that the
+// memory it wrote is the only one of its size kept.
+TEST_F(D3D11Test, ANewTextureStartsZeroWhicheverWayTheMemoryItReusesWasWritten) {
+  const PixelFormat format = FormatOf(DXGI_FORMAT_NV12);
+  struct WriteCase {
+    const char* name;
+    D3D11_USAGE usage;
+    UINT cpuAccess;
+    D3D11_MAP map;  // 0: written by the device instead
+  };
+  const WriteCase cases[] = {
+      {"UpdateSubresource", D3D11_USAGE_DEFAULT, 0, D3D11_MAP(0)},
+      {"Map WRITE", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_WRITE, D3D11_MAP_WRITE},
+      {"Map WRITE_DISCARD", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_WRITE, D3D11_MAP_WRITE_DISCARD},
+      {"Map READ_WRITE", D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE,
+       D3D11_MAP_READ_WRITE},
+  };
+  UINT width = 1922;
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    width += 2;
+    const UINT height = 1090;
+    {
+      ComPtr<ID3D11Texture2D> used = NewTexture(Desc(width, height, DXGI_FORMAT_NV12, c.usage, c.cpuAccess));
+      const Picture pattern = Picture::Pattern(width, height, format, 5);
+      if (c.map == 0) {
+        Fill(used.Get(), pattern);
+      } else {
+        D3D11_MAPPED_SUBRESOURCE mapped;
+        ASSERT_EQ(context_->Map(used.Get(), 0, c.map, 0, &mapped), S_OK);
+        pattern.Write(static_cast<uint8_t*>(mapped.pData), mapped.RowPitch);
+        context_->Unmap(used.Get(), 0);
+      }
+    }
+    ComPtr<ID3D11Texture2D> fresh = NewTexture(Desc(width, height, DXGI_FORMAT_NV12));
+    EXPECT_EQ(NonZeroBytes(ReadBack(fresh.Get())), 0u);
+  }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

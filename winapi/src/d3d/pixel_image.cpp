@@ -74,24 +74,28 @@ PixelImage::PixelImage(PixelLayout layout, UINT width, UINT height)
 uint8_t* PixelImage::PixelAddress(UINT x, UINT y) { return RowAddress(x, y, false); }
 
 bool PixelImage::PrepareToWrite() {
-  if (!bytes_.IsShared()) return true;
-  try {
-    PixelMemory own = TakePixelMemory(size_);
-    std::memcpy(own.get(), bytes_.get(), size_);
-    bytes_ = SharedPixelMemory(std::move(own));
-  } catch (const std::bad_alloc&) {
-    return false;
+  if (bytes_.IsShared()) {
+    try {
+      PixelMemory own = TakePixelMemory(size_);
+      std::memcpy(own.get(), bytes_.get(), size_);
+      bytes_ = SharedPixelMemory(std::move(own));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
+  bytes_.MarkWritten();
   return true;
 }
 
 bool PixelImage::PrepareToOverwriteAll() {
-  if (!bytes_.IsShared()) return true;
-  try {
-    bytes_ = SharedPixelMemory(TakePixelMemory(size_));
-  } catch (const std::bad_alloc&) {
-    return false;
+  if (bytes_.IsShared()) {
+    try {
+      bytes_ = SharedPixelMemory(TakePixelMemory(size_));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
+  bytes_.MarkWritten();
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "pixel_memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -19,24 +21,34 @@ constexpr size_t kMostKeptBytes = 128 * 1024 * 1024;
 
 class KeptBlocks {
  public:
-  // A kept block of exactly `size` bytes, or null.
-  uint8_t* Take(size_t size) {
+  struct Block {
+    uint8_t* bytes;
+    bool zero;  // holds only zeros
+  };
+
+  // A kept block of exactly `size` bytes, one whose `zero` is `preferZero` if there is one,
+  // or null bytes.
+  Block Take(size_t size, bool preferZero) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = bySize_.find(size);
-    if (found == bySize_.end() || found->second.empty()) return nullptr;
-    uint8_t* block = found->second.back();
-    found->second.pop_back();
+    if (found == bySize_.end() || found->second.empty()) return Block{nullptr, false};
+    std::vector<Block>& blocks = found->second;
+    auto chosen =
+        std::find_if(blocks.rbegin(), blocks.rend(), [&](const Block& b) { return b.zero == preferZero; });
+    if (chosen == blocks.rend()) chosen = blocks.rbegin();
+    const Block block = *chosen;
+    blocks.erase(std::next(chosen).base());
     keptBytes_ -= size;
-    ASAN_UNPOISON_MEMORY_REGION(block, size);
+    ASAN_UNPOISON_MEMORY_REGION(block.bytes, size);
     return block;
   }
   // False when the block is not kept: it is the caller's to free.
-  bool Keep(uint8_t* block, size_t size) {
+  bool Keep(Block block, size_t size) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (keptBytes_ + size > kMostKeptBytes) return false;
     // A kept block is nobody's: under AddressSanitizer a use of it after its texture
     // went is still reported, as it would be had the block been freed.
-    ASAN_POISON_MEMORY_REGION(block, size);
+    ASAN_POISON_MEMORY_REGION(block.bytes, size);
     bySize_[size].push_back(block);
     keptBytes_ += size;
     return true;
@@ -44,7 +56,7 @@ class KeptBlocks {
 
  private:
   std::mutex mutex_;
-  std::unordered_map<size_t, std::vector<uint8_t*>> bySize_;
+  std::unordered_map<size_t, std::vector<Block>> bySize_;
   size_t keptBytes_ = 0;
 };
 
@@ -59,22 +71,23 @@ KeptBlocks& Kept() {
 PixelMemory FreshBlock(size_t size, bool zeroed) {
   void* block = zeroed ? std::calloc(size, 1) : std::malloc(size);
   if (!block) throw std::bad_alloc();
-  return PixelMemory(static_cast<uint8_t*>(block), PixelMemoryReturn{size});
+  return PixelMemory(static_cast<uint8_t*>(block), PixelMemoryReturn{size, zeroed});
 }
 
 }  // namespace
 
 void PixelMemoryReturn::operator()(uint8_t* block) const {
   if (!block) return;
-  if (size >= kSmallestKept && Kept().Keep(block, size)) return;
+  if (size >= kSmallestKept && Kept().Keep(KeptBlocks::Block{block, zero}, size)) return;
   std::free(block);
 }
 
 PixelMemory TakeZeroedPixelMemory(size_t size) {
   if (size >= kSmallestKept) {
-    if (uint8_t* block = Kept().Take(size)) {
-      std::memset(block, 0, size);
-      return PixelMemory(block, PixelMemoryReturn{size});
+    const KeptBlocks::Block kept = Kept().Take(size, true);
+    if (kept.bytes) {
+      if (!kept.zero) std::memset(kept.bytes, 0, size);
+      return PixelMemory(kept.bytes, PixelMemoryReturn{size, true});
     }
   }
   return FreshBlock(size, true);
@@ -82,7 +95,9 @@ PixelMemory TakeZeroedPixelMemory(size_t size) {
 
 PixelMemory TakePixelMemory(size_t size) {
   if (size >= kSmallestKept) {
-    if (uint8_t* block = Kept().Take(size)) return PixelMemory(block, PixelMemoryReturn{size});
+    // Blocks still zero are left for new textures.
+    const KeptBlocks::Block kept = Kept().Take(size, false);
+    if (kept.bytes) return PixelMemory(kept.bytes, PixelMemoryReturn{size, kept.zero});
   }
   return FreshBlock(size, false);
 }

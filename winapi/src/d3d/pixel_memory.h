@@ -4,7 +4,9 @@
 // faults fall to the first writer, for a texture that the device fills its copy engine,
 // rather than to the thread that creates the texture. And large blocks that come back are
 // kept, up to a bound in all, and handed out again for the next block of the same size:
-// zeroed for a new texture, left as they are for a writer that overwrites them all.
+// zeroed for a new texture, left as they are for a writer that overwrites them all. A
+// block that comes back never written (a texture whose memory a whole copy replaced, say)
+// is still zero and goes to a new texture as it is: zeroing it would pay its faults.
 //
 // Threading: safe from any thread; a block may come back on another thread than the one
 // that took it.
@@ -19,6 +21,9 @@ namespace winapi_d3d {
 // Gives a block back to the kept ones, or frees it.
 struct PixelMemoryReturn {
   size_t size = 0;
+  // Whether the block holds only zeros: from TakeZeroedPixelMemory until its holder says it
+  // writes it (MarkWritten).
+  bool zero = false;
   void operator()(uint8_t* block) const;
 };
 
@@ -29,5 +34,7 @@ PixelMemory TakeZeroedPixelMemory(size_t size);
 // `size` bytes of whatever they last held, for a writer that overwrites them all. Throws
 // std::bad_alloc when the memory cannot be had.
 PixelMemory TakePixelMemory(size_t size);
+// Before the first write into `memory` that may leave a byte other than zero.
+inline void MarkWritten(PixelMemory& memory) { memory.get_deleter().zero = false; }
 
 }  // namespace winapi_d3d

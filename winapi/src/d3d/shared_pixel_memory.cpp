@@ -31,6 +31,8 @@ SharedPixelMemory::~SharedPixelMemory() { Drop(); }
 
 uint8_t* SharedPixelMemory::get() const { return block_->memory.get(); }
 
+void SharedPixelMemory::MarkWritten() { winapi_d3d::MarkWritten(block_->memory); }
+
 bool SharedPixelMemory::IsShared() const {
   // Acquire: pairs with the release of the holders that let go, whose reads of the memory
   // must come before this holder's writes.

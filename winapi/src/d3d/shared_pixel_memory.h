@@ -25,6 +25,8 @@ class SharedPixelMemory {
   ~SharedPixelMemory();
 
   uint8_t* get() const;
+  // The sole holder, before it writes (see MarkWritten in pixel_memory.h).
+  void MarkWritten();
   // Whether another holder holds this memory too. When it answers false, every access that
   // the other holders made before they let go happened before the call returned, so this
   // holder may write.
