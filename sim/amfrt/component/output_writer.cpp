@@ -32,14 +32,20 @@ OutputWriter::~OutputWriter() { Close(); }
 
 bool OutputWriter::Write(DecodedPicture picture, Surface* surface, uint64_t epoch,
                          std::chrono::steady_clock::time_point due) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (closing_ || Stale(epoch)) {
-    Discard(surface);
-    return false;
+  bool asleep;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closing_ || Stale(epoch)) {
+      Discard(surface);
+      return false;
+    }
+    jobs_.push_back(Job{std::move(picture), surface, epoch, due});
+    arrivals_.fetch_add(1, std::memory_order_relaxed);
+    asleep = asleep_;
   }
-  jobs_.push_back(Job{std::move(picture), surface, epoch, due});
-  arrivals_.fetch_add(1, std::memory_order_relaxed);
-  wake_.notify_all();
+  // A writer that is watching sees the arrival by itself. One that sleeps is woken after the
+  // lock is let go, so that it does not wake only to wait for the lock.
+  if (asleep) wake_.notify_all();
   return true;
 }
 
@@ -130,7 +136,9 @@ void OutputWriter::AwaitJob(std::unique_lock<std::mutex>& lock) {
     WatchForArrival(arrivals_, seen, idleSince + kWatchForJob);
     lock.lock();
   }
+  asleep_ = true;
   wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+  asleep_ = false;
   lastIdle_ = std::chrono::steady_clock::now() - idleSince;
 }
 

@@ -81,6 +81,9 @@ class OutputWriter {
   std::condition_variable wake_;
   std::deque<Job> jobs_;  // oldest first
   bool closing_ = false;
+  // The writer sleeps until it is woken for a job (not while it watches or waits for a
+  // picture's time): only then does Write wake it.
+  bool asleep_ = false;
   // What Take hands out, under a lock of its own, so that a consumer asking for pictures
   // does not hold up the decoding thread that queues them. Taken after mutex_ when both are.
   mutable std::mutex readyMutex_;
