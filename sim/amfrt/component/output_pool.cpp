@@ -76,14 +76,11 @@ int OutputPool::FreeSlots() const {
   return size_ - inUse_;
 }
 
-uint64_t OutputPool::Epoch() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return epoch_;
-}
+uint64_t OutputPool::Epoch() const { return epoch_.load(std::memory_order_acquire); }
 
 void OutputPool::Interrupt() {
   std::lock_guard<std::mutex> lock(mutex_);
-  ++epoch_;
+  epoch_.fetch_add(1, std::memory_order_release);
   slotFreed_.notify_all();
 }
 

@@ -18,6 +18,7 @@
 // while it holds its own lock; the pool never calls out while it holds its lock.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -66,8 +67,13 @@ class OutputPool final : public SurfaceHome, public std::enable_shared_from_this
   std::condition_variable slotFreed_;
   std::deque<Surface*> free_;  // surfaces of free slots, oldest returned first
   int inUse_ = 0;
-  uint64_t epoch_ = 0;
   bool closed_ = false;
+  // Changed under mutex_, so that a waiting Take sees it, but read without it: the decoding
+  // and writer threads ask for it several times a picture, and the lock's line, which every
+  // thread writes, would cross processors each time. On a line of its own, which only a
+  // flush writes.
+  alignas(64) std::atomic<uint64_t> epoch_{0};
+  char epochLineEnd_[64 - sizeof(std::atomic<uint64_t>)];
 };
 
 }  // namespace amfrt
