@@ -82,14 +82,14 @@ std::shared_ptr<const AVFrame> FrameLoans::Lend(AVFrame* frame) {
   const AVFrame* lentFrame = loan->frame;
   framesKept_ = FramesKept(lentFrame->width, lentFrame->height, bytesPerSample);
   auto holder = std::make_shared<Holder>(shared_, loan);
-  {
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    loans_.push_back(std::move(loan));
-  }
+  loans_.push_back(std::move(loan));
   return std::shared_ptr<const AVFrame>(std::move(holder), lentFrame);
 }
 
 void FrameLoans::ReturnOlderFrames() {
+  // Most calls have nothing to give back; the lock, whose line the writer takes at every
+  // picture it is done with, is taken only when there is.
+  if (loans_.size() <= framesKept_) return;
   std::unique_lock<std::mutex> lock(shared_->mutex);
   while (loans_.size() > framesKept_) {
     shared_->returned.wait(lock, [this] { return !loans_.front()->lent; });

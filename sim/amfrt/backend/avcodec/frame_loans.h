@@ -72,6 +72,7 @@ class FrameLoans {
   struct Holder;
 
   const std::shared_ptr<Shared> shared_;
+  // The decoding thread's own, like the members below: holders change only their loan.
   std::deque<std::shared_ptr<Loan>> loans_;  // oldest first
   size_t framesKept_ = kFewestFramesKept;    // for the newest frame lent
   // Loans given back, each with its emptied frame, for the next frames to be lent in.
