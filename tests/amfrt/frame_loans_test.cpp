@@ -137,25 +137,38 @@ TEST(FrameLoansTest, SmallFramesGoBackToLibavcodecAtOnceAndTheirCopiesStayIntact
   }
 }
 
-TEST(FrameLoansTest, LargeFramesKeepLibavcodecsBufferUntilLetGo) {
-  amfrt::FrameLoans loans;
-  const Layout large{"1920x1080", 1920, 1080, AV_PIX_FMT_YUV420P, 0};
-  Frame frame = Decoded(large, 7);
-  ASSERT_TRUE(frame);
-  AVBufferRef* libavcodecs = av_buffer_ref(frame->buf[0]);
-  std::shared_ptr<const AVFrame> lent = loans.Lend(frame.get());
-  ASSERT_TRUE(lent);
-  EXPECT_EQ(lent->data[0], libavcodecs->data);  // lent as decoded, no copy
-  EXPECT_EQ(av_buffer_get_ref_count(libavcodecs), 2);
-  lent.reset();
-  // Given back before the next call into libavcodec once newer frames are out.
-  for (uint8_t seed = 8; av_buffer_get_ref_count(libavcodecs) > 1 && seed < 40; ++seed) {
-    Frame newer = Decoded(large, seed);
-    loans.Lend(newer.get());
+TEST(FrameLoansTest, LargeFramesKeepLibavcodecsBufferOnlyWhileNewest) {
+  const Layout kLarge[] = {
+      {"1280x720", 1280, 720, AV_PIX_FMT_YUV420P, 0},
+      {"1920x1080", 1920, 1080, AV_PIX_FMT_YUV420P, 0},
+  };
+  for (const Layout& large : kLarge) {
+    SCOPED_TRACE(large.name);
+    amfrt::FrameLoans loans;
+    Frame frame = Decoded(large, 7);
+    ASSERT_TRUE(frame);
+    AVBufferRef* first = av_buffer_ref(frame->buf[0]);
+    std::shared_ptr<const AVFrame> lent = loans.Lend(frame.get());
+    ASSERT_TRUE(lent);
+    EXPECT_EQ(lent->data[0], first->data);  // lent as decoded, no copy
+    EXPECT_EQ(av_buffer_get_ref_count(first), 2);
+    lent.reset();
+    // The newest frame stays lent, whatever the writer did with it.
     loans.ReturnOlderFrames();
+    EXPECT_EQ(av_buffer_get_ref_count(first), 2);
+    // Once a newer one is out, libavcodec has the buffer back before its next call, so that
+    // its pool cycles through no more buffers than it would alone.
+    Frame newer = Decoded(large, 8);
+    AVBufferRef* second = av_buffer_ref(newer->buf[0]);
+    std::shared_ptr<const AVFrame> newerLent = loans.Lend(newer.get());
+    ASSERT_TRUE(newerLent);
+    loans.ReturnOlderFrames();
+    EXPECT_EQ(av_buffer_get_ref_count(first), 1);
+    EXPECT_EQ(av_buffer_get_ref_count(second), 2);
+    newerLent.reset();
+    av_buffer_unref(&first);
+    av_buffer_unref(&second);
   }
-  EXPECT_EQ(av_buffer_get_ref_count(libavcodecs), 1);
-  av_buffer_unref(&libavcodecs);
 }
 
 }  // namespace

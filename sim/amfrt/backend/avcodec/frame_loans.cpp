@@ -47,11 +47,14 @@ size_t FrameBytes(int width, int height, int bytesPerSample) {
   return size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 3 / 2 * size_t(bytesPerSample);
 }
 
+bool LentAsCopy(int width, int height, int bytesPerSample) {
+  return FrameBytes(width, height, bytesPerSample) <= FrameLoans::kCopiedBytes;
+}
+
 }  // namespace
 
 size_t FrameLoans::FramesKept(int width, int height, int bytesPerSample) {
-  return std::clamp(kKeptBytes / FrameBytes(width, height, bytesPerSample), kFewestFramesKept,
-                    kMostFramesKept);
+  return LentAsCopy(width, height, bytesPerSample) ? kFramesKeptAsCopies : kFramesKeptAsDecoded;
 }
 
 FrameLoans::~FrameLoans() {
@@ -70,7 +73,7 @@ std::shared_ptr<const AVFrame> FrameLoans::Lend(AVFrame* frame) {
     if (!loan->frame) return nullptr;
   }
   const int bytesPerSample = BytesPerSample(frame->format);
-  if (FrameBytes(frame->width, frame->height, bytesPerSample) <= kCopiedBytes) {
+  if (LentAsCopy(frame->width, frame->height, bytesPerSample)) {
     loan->copy = CopyFrameSamples(*frame, loan->frame);
     if (!loan->copy) return nullptr;
     av_frame_unref(frame);

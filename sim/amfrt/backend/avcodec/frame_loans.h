@@ -37,15 +37,19 @@ namespace amfrt {
 
 class FrameLoans {
  public:
-  // Frames lent and not given back at each call into libavcodec: as many of the newest
-  // frame's size as kKeptBytes hold, within these bounds. The writer stores one picture
-  // while the decoder makes the next, so it rarely lags more than a frame; the rest is
-  // slack for a writer that is slow now and then. Small pictures come faster than a busy
-  // machine gives the writer its turns, so they get more slack: with three kept, the
-  // decoding thread waited for the writer at one 176x144 picture in twenty.
-  static constexpr size_t kFewestFramesKept = 3;
-  static constexpr size_t kMostFramesKept = 16;
-  static constexpr size_t kKeptBytes = size_t{16} << 20;
+  // Frames lent and not given back at each call into libavcodec. The writer stores one
+  // picture while the decoder makes the next, so it rarely lags more than a frame.
+  // - Frames lent as copies hold memory of the loans' own. Small pictures come faster than
+  //   a busy machine gives the writer its turns, so many are kept as slack: with three
+  //   kept, the decoding thread waited for the writer at one 176x144 picture in twenty.
+  // - Frames lent as decoded hold buffers of libavcodec's pool, and each one held is one
+  //   more buffer that the pool cycles through: libavcodec then writes every picture into
+  //   memory it last wrote longer ago, which has left the caches (at 1920x1080 with five
+  //   kept, libavcodec took a quarter longer a picture than alone). So only the newest is
+  //   kept; a picture this large takes longer to decode than to store, so the writer is
+  //   usually done with the one before it when the decoder wants it back.
+  static constexpr size_t kFramesKeptAsCopies = 16;
+  static constexpr size_t kFramesKeptAsDecoded = 1;
   // For frames of `width` x `height` samples of `bytesPerSample` (4:2:0).
   static size_t FramesKept(int width, int height, int bytesPerSample);
   // Frames of at most this many bytes are lent as copies. Measured on the plug-in's bench
@@ -73,8 +77,8 @@ class FrameLoans {
 
   const std::shared_ptr<Shared> shared_;
   // The decoding thread's own, like the members below: holders change only their loan.
-  std::deque<std::shared_ptr<Loan>> loans_;  // oldest first
-  size_t framesKept_ = kFewestFramesKept;    // for the newest frame lent
+  std::deque<std::shared_ptr<Loan>> loans_;   // oldest first
+  size_t framesKept_ = kFramesKeptAsDecoded;  // for the newest frame lent
   // Loans given back, each with its emptied frame, for the next frames to be lent in.
   std::vector<std::shared_ptr<Loan>> spare_;
 };
