@@ -240,6 +240,14 @@ TEST_F(D3D11Test, ANewTextureStartsZeroAfterOneOfItsSizeWasFilledAndReleased) {
   }
 }
 
+// ThreadSanitizer's calloc writes every byte that it hands out, so under it the creator
+// pays every page whatever the device does.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kCreatorsPageFaultsCountable = false;
+#else
+constexpr bool kCreatorsPageFaultsCountable = true;
+#endif
+
 // A GPU hands out video memory at once; fresh memory here costs a page fault a page, which
 // must fall to the texture's first writer, not to the thread that creates it (a decoder's
 // worker making its first destinations). So also for the memory of a texture that was
@@ -255,8 +263,10 @@ TEST_F(D3D11Test, ALargeNewTextureCostsItsCreatorNoPageFaults) {
     rusage after{};
     getrusage(RUSAGE_THREAD, &after);
     // AddressSanitizer touches its shadow of the block, an eighth of its size.
-    EXPECT_LT(size_t(after.ru_minflt - before.ru_minflt), pages / 4)
-        << memory << ", of " << pages << " pages";
+    if (kCreatorsPageFaultsCountable) {
+      EXPECT_LT(size_t(after.ru_minflt - before.ru_minflt), pages / 4)
+          << memory << ", of " << pages << " pages";
+    }
     EXPECT_EQ(NonZeroBytes(ReadBack(texture.Get())), 0u) << memory;
   }
 }
