@@ -71,9 +71,9 @@ class OutputPool final : public SurfaceHome, public std::enable_shared_from_this
   // Changed under mutex_, so that a waiting Take sees it, but read without it: the decoding
   // and writer threads ask for it several times a picture, and the lock's line, which every
   // thread writes, would cross processors each time. On a line of its own, which only a
-  // flush writes.
+  // flush writes: aligned, and last, so that the pool's size rounded up to its alignment
+  // leaves the rest of the line empty.
   alignas(64) std::atomic<uint64_t> epoch_{0};
-  char epochLineEnd_[64 - sizeof(std::atomic<uint64_t>)];
 };
 
 }  // namespace amfrt
