@@ -150,47 +150,47 @@ bool LibavcodecPass(const VideoStreamInfo& info, int threads, const std::vector<
   return true;
 }
 
-// What each side's pass does, printed before the rounds.
+// What each side's pass does, printed before the rounds, joined from literals: the lines that
+// every kind of bench shares are the macros.
+#define QDX_BENCH_BOTH_SIDES \
+  "both sides: the file read and demuxed once, before the rounds; each pass decodes its packets from " \
+  "memory,\n" \
+  "  timed from its first packet to its last frame, the decoder opened before and closed after the clock\n"
+#define QDX_BENCH_WORKER_COPIES \
+  "  the plug-in's worker copies it on the host's device (whose copy of a whole surface shares its\n" \
+  "  memory until either side is written: like a GPU's copy, it costs the host's processors next to\n" \
+  "  nothing)\n"
+
+// clang-format off
 const char kBenchSides[] =
-    "both sides: the file read and demuxed once, before the rounds; each pass decodes its packets from "
-    "memory,\n"
-    "  timed from its first packet to its last frame, the decoder opened before and closed after the clock\n"
+    QDX_BENCH_BOTH_SIDES
     "plug-in:    PutData of each packet (a copy of its bytes, as a host hands it over; H.264 through the\n"
     "  plug-in's access-unit parser) and GetFrame of each frame; amfrt64.dll decodes with libavcodec on\n"
     "  its decoding thread, writes each picture as NV12/P010 into a surface on its writer thread, and\n"
-    "  the plug-in's worker copies it on the host's device (whose copy of a whole surface shares its\n"
-    "  memory until either side is written: like a GPU's copy, it costs the host's processors next to\n"
-    "  nothing)\n"
+    QDX_BENCH_WORKER_COPIES
     "libavcodec: avcodec_send_packet of the same packets and avcodec_receive_frame of each frame, on\n"
     "  this thread, with the runtime's decoder settings (threads, strict H.264 compliance); no pixels\n"
     "  are touched after decoding\n";
 
 const char kComponentBenchSides[] =
-    "both sides: the file read and demuxed once, before the rounds; each pass decodes its packets from "
-    "memory,\n"
-    "  timed from its first packet to its last frame, the decoder opened before and closed after the clock\n"
+    QDX_BENCH_BOTH_SIDES
     "plug-in:    PutData of each packet and GetFrame of each frame; amfrt64.dll decodes with libavcodec on\n"
     "  its decoding thread, writes each picture as NV12/P010 into a surface on its writer thread, and\n"
-    "  the plug-in's worker copies it on the host's device (whose copy of a whole surface shares its\n"
-    "  memory until either side is written: like a GPU's copy, it costs the host's processors next to\n"
-    "  nothing)\n"
+    QDX_BENCH_WORKER_COPIES
     "component:  the same runtime component fed and drained directly on one thread, without the plug-in:\n"
     "  the buffers that the plug-in would submit, each submitted as soon as the component takes it, each\n"
     "  picture taken as soon as it is there and released uncopied\n";
 
 const char kModelBenchSides[] =
-    "both sides: the file read and demuxed once, before the rounds; each pass decodes its packets from "
-    "memory,\n"
-    "  timed from its first packet to its last frame, the decoder opened before and closed after the clock\n"
+    QDX_BENCH_BOTH_SIDES
     "plug-in:    PutData of each packet and GetFrame of each frame; amfrt64.dll's model backend writes each\n"
     "  picture at memory speed, holds it for its decoding time and writes it as NV12/P010 into a surface;\n"
-    "  the plug-in's worker copies it on the host's device (whose copy of a whole surface shares its\n"
-    "  memory until either side is written: like a GPU's copy, it costs the host's processors next to\n"
-    "  nothing)\n"
+    QDX_BENCH_WORKER_COPIES
     "component:  the same runtime component fed and drained directly on one thread, without the plug-in:\n"
     "  the buffers that the plug-in would submit (for H.264 the access units that its parser cuts),\n"
     "  each submitted as soon as the component takes it, each picture taken as soon as it is there\n"
     "  and released uncopied\n";
+// clang-format on
 
 double Fps(uint64_t frames, double seconds) { return seconds > 0 ? double(frames) / seconds : 0.0; }
 
@@ -320,9 +320,8 @@ int RunBench(const BenchOptions& options) {
     if (component) {
       const CopyCost copy = component->CopyCpuUs(200);
       std::printf(
-          "; the worker's copy of one %ux%u picture alone %.2f us, of which the engine's %.2f us (whole "
-          "copies "
-          "shared until written); a processor's plain copy of its %zu bytes %.2f us",
+          "; the worker's copy of one %ux%u picture alone %.2f us, of which the engine's %.2f us "
+          "(whole copies shared until written); a processor's plain copy of its %zu bytes %.2f us",
           records.description.width, records.description.height, copy.workerUs, copy.engineUs, copy.bytes,
           copy.plainUs);
     }

@@ -12,9 +12,8 @@ namespace {
 // surface says every byte will be written, so what the image held need not be copied.
 bool PrepareForLocking(PixelImage& image, const PixelRect& region, DWORD flags) {
   if (flags & D3DLOCK_READONLY) return true;
-  const bool whole =
-      region.left == 0 && region.top == 0 && region.right == image.width() && region.bottom == image.height();
-  return whole && (flags & D3DLOCK_DISCARD) ? image.PrepareToOverwriteAll() : image.PrepareToWrite();
+  const bool overwritesAll = (flags & D3DLOCK_DISCARD) && image.IsWhole(region);
+  return overwritesAll ? image.PrepareToOverwriteAll() : image.PrepareToWrite();
 }
 
 }  // namespace

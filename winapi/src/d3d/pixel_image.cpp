@@ -73,11 +73,11 @@ PixelImage::PixelImage(PixelLayout layout, UINT width, UINT height)
 
 uint8_t* PixelImage::PixelAddress(UINT x, UINT y) { return RowAddress(x, y, false); }
 
-bool PixelImage::PrepareToWrite() {
+bool PixelImage::TakeOwnMemory(bool keepPixels) {
   if (bytes_.IsShared()) {
     try {
       PixelMemory own = TakePixelMemory(size_);
-      std::memcpy(own.get(), bytes_.get(), size_);
+      if (keepPixels) std::memcpy(own.get(), bytes_.get(), size_);
       bytes_ = SharedPixelMemory(std::move(own));
     } catch (const std::bad_alloc&) {
       return false;
@@ -87,17 +87,9 @@ bool PixelImage::PrepareToWrite() {
   return true;
 }
 
-bool PixelImage::PrepareToOverwriteAll() {
-  if (bytes_.IsShared()) {
-    try {
-      bytes_ = SharedPixelMemory(TakePixelMemory(size_));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
-  bytes_.MarkWritten();
-  return true;
-}
+bool PixelImage::PrepareToWrite() { return TakeOwnMemory(true); }
+
+bool PixelImage::PrepareToOverwriteAll() { return TakeOwnMemory(false); }
 
 const uint8_t* PixelImage::RowAddress(UINT x, UINT row, bool chroma) const {
   const size_t firstRow = chroma ? height_ : 0;
@@ -115,11 +107,14 @@ bool PixelImage::HoldsRegion(const PixelRect& rect) const {
   return IsEven(rect.left) && IsEven(rect.top) && IsEven(rect.right) && IsEven(rect.bottom);
 }
 
+bool PixelImage::IsWhole(const PixelRect& rect) const {
+  return rect.left == 0 && rect.top == 0 && rect.right == width_ && rect.bottom == height_;
+}
+
 bool PixelImage::IsWholeCopy(const PixelImage& source, const PixelRect& from, UINT x, UINT y) const {
   return &source != this && source.layout_.bytesPerPixel == layout_.bytesPerPixel &&
          source.layout_.chroma420 == layout_.chroma420 && source.width_ == width_ &&
-         source.height_ == height_ && source.pitch_ == pitch_ && from.left == 0 && from.top == 0 &&
-         from.right == width_ && from.bottom == height_ && x == 0 && y == 0;
+         source.height_ == height_ && source.pitch_ == pitch_ && IsWhole(from) && x == 0 && y == 0;
 }
 
 bool PixelImage::CopyRegion(const PixelImage& source, const PixelRect& from, UINT x, UINT y) {

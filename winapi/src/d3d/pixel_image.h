@@ -63,6 +63,8 @@ class PixelImage {
 
   // True when `rect` is non-empty, lies inside the image and is aligned as the layout needs.
   bool HoldsRegion(const PixelRect& rect) const;
+  // True when `rect` is the whole image.
+  bool IsWhole(const PixelRect& rect) const;
   // Copies the region `from` of `source` to (x, y) of this image, luma and chroma. Both
   // images have the same layout and both regions are ones that they hold; `source` may be
   // this image, overlapping or not. All of another image of the same size takes its memory,
@@ -83,6 +85,9 @@ class PixelImage {
   // The first byte of column x in row `row` of the luma plane, or of the chroma plane.
   uint8_t* RowAddress(UINT x, UINT row, bool chroma);
   const uint8_t* RowAddress(UINT x, UINT row, bool chroma) const;
+  // Memory of the image's own, unless it has it already: with a copy of the shared pixels
+  // when `keepPixels`. False when the memory cannot be had; the image is then unchanged.
+  bool TakeOwnMemory(bool keepPixels);
 
   PixelLayout layout_;
   UINT width_;
